@@ -1,0 +1,31 @@
+# Build, test and demo commands. Each installs what is missing (Debian 12,
+# as root or through sudo) and builds from nothing.
+BUILD := build
+CMAKE_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+.PHONY: all setup configure build test demo bench fuzz clean
+
+all: build
+
+setup:
+	@sh cmake/setup.sh
+
+configure: setup
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) | grep -v -E '^\[[0-9]+/[0-9]+\] |^ninja: no work to do' || true
+	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll
+
+test: build
+	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh
+
+demo: build
+	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh
+
+bench: build
+	@cmake --build $(BUILD) --target tqc_bench >/dev/null
+	@sh cmake/run-in-prefix.sh sh cmake/run-bench.sh
+
+clean:
+	@rm -rf $(BUILD)

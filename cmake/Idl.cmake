@@ -1,0 +1,31 @@
+# Compiles IDL with widl into a type library and/or a C++ header.
+find_program(WIDL_EXECUTABLE NAMES i686-w64-mingw32-widl widl REQUIRED)
+
+find_path(WINE_IDL_DIR oaidl.idl PATHS /usr/include/wine/wine/windows /usr/include/wine/windows REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_path(WINE_STDOLE_DIR stdole2.tlb
+    PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows /usr/lib32/wine/i386-windows
+    REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+
+set(TQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${TQ_GENERATED_DIR})
+
+# tq_idl(<idl file> HEADER <name> [TLB <name>]) — outputs go to TQ_GENERATED_DIR.
+function(tq_idl idl)
+    cmake_parse_arguments(ARG "" "HEADER;TLB" "" ${ARGN})
+    get_filename_component(idl_path ${idl} ABSOLUTE)
+    set(outputs)
+    if(ARG_HEADER)
+        add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_HEADER}
+            COMMAND ${WIDL_EXECUTABLE} -m32 --win32 -I ${WINE_IDL_DIR} -h -H ${TQ_GENERATED_DIR}/${ARG_HEADER} ${idl_path}
+            DEPENDS ${idl_path} VERBATIM)
+        list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_HEADER})
+    endif()
+    if(ARG_TLB)
+        add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_TLB}
+            COMMAND ${WIDL_EXECUTABLE} -m32 --win32 -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_path}
+            DEPENDS ${idl_path} VERBATIM)
+        list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_TLB})
+    endif()
+    get_filename_component(stem ${idl} NAME_WE)
+    add_custom_target(idl_${stem} DEPENDS ${outputs})
+endfunction()

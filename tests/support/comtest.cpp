@@ -1,0 +1,85 @@
+#include "comtest.h"
+
+#include "core/errordescription.h"
+#include "core/textbuffer.h"
+
+ULONG RefCount(IUnknown* object)
+{
+    object->AddRef();
+    return object->Release();
+}
+
+std::wstring FromBstr(BSTR text)
+{
+    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
+
+std::optional<ErrorObject> TakeErrorObject()
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Receive()) != S_OK || !info) return std::nullopt;
+    ErrorObject error;
+    ScopedBstr description;
+    ScopedBstr source;
+    info->GetDescription(description.Receive());
+    info->GetSource(source.Receive());
+    error.description = FromBstr(description.Get());
+    error.source = FromBstr(source.Get());
+    error.hasSource = source.Get() != nullptr;
+    return error;
+}
+
+void SetThreadError(const wchar_t* description, const wchar_t* source)
+{
+    ComPtr<ICreateErrorInfo> created;
+    ASSERT_EQ(S_OK, CreateErrorInfo(created.Receive()));
+    if (description) created->SetDescription(const_cast<LPOLESTR>(description));
+    if (source) created->SetSource(const_cast<LPOLESTR>(source));
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(S_OK, info.QueryFrom(created.Get()));
+    SetErrorInfo(0, info.Get());
+}
+
+void ClearThreadError()
+{
+    SetErrorInfo(0, nullptr);
+}
+
+ComPtr<ITQCExplorerServices> NewServices()
+{
+    ComPtr<ITQCExplorerServices> services;
+    EXPECT_EQ(S_OK, CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
+                                                                      reinterpret_cast<void**>(services.Receive())));
+    return services;
+}
+
+TQCExplorerServices& ServicesClass(ITQCExplorerServices* services)
+{
+    return *static_cast<TQCExplorerServices*>(services);
+}
+
+std::vector<std::wstring> DescriptionLines(const std::wstring& description)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = description.find(L"\r\n", start);
+        lines.push_back(description.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) return lines;
+        start = end + 2;
+    }
+}
+
+std::wstring SystemTextOf(HRESULT hr)
+{
+    CTextBuffer text;
+    ErrorDescription::SystemText(text, hr);
+    return text.Text();
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    return out;
+}

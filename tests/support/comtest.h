@@ -1,0 +1,44 @@
+// Small helpers for tests of COM code: reference counts, BSTRs, the thread's
+// error object, the service object under test.
+#pragma once
+
+#include "core/comptr.h"
+#include "core/scopedbstr.h"
+#include "tqcexplorerservices.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+// The reference count an object reports after one AddRef/Release pair.
+ULONG RefCount(IUnknown* object);
+
+std::wstring FromBstr(BSTR text);
+
+// The thread's error object, taken (which clears it from the thread).
+struct ErrorObject
+{
+    std::wstring description;
+    std::wstring source;
+    bool hasSource = false;
+};
+std::optional<ErrorObject> TakeErrorObject();
+
+// Leaves an error object with this description and source on the thread.
+void SetThreadError(const wchar_t* description, const wchar_t* source = nullptr);
+void ClearThreadError();
+
+// A new instance of the service class from the library linked into the test.
+ComPtr<ITQCExplorerServices> NewServices();
+// The class behind the interface, for its operations that are not on it.
+TQCExplorerServices& ServicesClass(ITQCExplorerServices* services);
+
+// Splits an error description at "\r\n".
+std::vector<std::wstring> DescriptionLines(const std::wstring& description);
+
+// System text of an HRESULT exactly as the library computes it.
+std::wstring SystemTextOf(HRESULT hr);
+
+// Wide strings print readably in failure messages.
+std::string Narrow(const std::wstring& text);

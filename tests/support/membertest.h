@@ -1,0 +1,47 @@
+// Fixture and helpers for member tests: a fresh service object and recording
+// workspace per test, a check that every double was released, and the
+// fault-injection sweep over a member's outside steps.
+#pragma once
+
+#include "comtest.h"
+#include "recordingworkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Steps = std::vector<std::wstring>;
+
+// Prints each record on its own line when a sequence differs.
+void ExpectRecords(const Steps& expected, const Steps& actual);
+
+class MemberTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ComPtr<ITQCExplorerServices> services;
+    std::unique_ptr<RecordingWorkspace> workspace;
+};
+
+// One member call for the sweep: runs the member on `pWorkspace` with its
+// result parameter holding a sentinel; returns the HRESULT; `resultUntouched`
+// tells whether the sentinel is still there afterwards.
+struct SweepCase
+{
+    std::function<HRESULT(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& resultUntouched)> call;
+    Steps steps;               // the full call record of a successful call
+    const wchar_t* activity;   // the error object's expected source
+    // Prepares each fresh workspace (responses the member needs), optional.
+    std::function<void(RecordingWorkspace&)> prepare;
+};
+
+// Fails each step of `sweep.steps` in turn with an HRESULT and an error
+// object and checks: that HRESULT comes back, no later step was called, the
+// result still holds its sentinel, the error object names the member's
+// activity and carries the injected description, and every double is released.
+void RunFaultSweep(const SweepCase& sweep);

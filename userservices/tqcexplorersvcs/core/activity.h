@@ -1,0 +1,75 @@
+// The per-call scope of every working member: records the outcome of each
+// outside call, turns the first failure into a TQComException, and at the
+// member's end publishes one COM error object and returns one HRESULT.
+#pragma once
+
+#include "comptr.h"
+#include "sourceposition.h"
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <comdef.h>
+#include <cstdarg>
+
+class CActivity;
+
+// The program's own exception: a copy of the raising activity's fields.
+struct TQComException
+{
+    HRESULT hr;
+    ComPtr<IErrorInfo> errorInfo;
+    int level;
+    const wchar_t* name;
+};
+
+class CActivity
+{
+public:
+    CActivity() noexcept = default;
+    CActivity(const CActivity&) = delete;
+    CActivity& operator=(const CActivity&) = delete;
+
+    void Begin(const wchar_t* name, int level) noexcept;
+
+    // Stores `hr` as the outcome; on a failure takes the thread's error object.
+    CActivity& Check(HRESULT hr) noexcept;
+    // Check, then raise at `position` when the outcome is a failure.
+    void CheckAt(const CSourcePosition& position, HRESULT hr);
+    // Publishes the held error object on the thread and returns the outcome.
+    HRESULT Result() noexcept;
+
+    [[noreturn]] void FailAt(const CSourcePosition& position, HRESULT hr);
+    [[noreturn]] void Fail(HRESULT hr, const wchar_t* message, ...);
+    [[noreturn]] void FailWithCurrent(const wchar_t* message = nullptr, ...);
+    void CheckPointer(const void* pointer, const wchar_t* message = nullptr, ...);
+
+    void OnTQComException(const CSourcePosition& position, TQComException& exception) noexcept;
+    void OnComError(const CSourcePosition& position, const _com_error& error) noexcept;
+    // Call only from inside a catch block: it looks at the exception in flight.
+    void OnOtherException(const CSourcePosition& position) noexcept;
+
+    HRESULT Outcome() const noexcept { return m_hr; }
+    bool Failed() const noexcept { return FAILED(m_hr); }
+    const wchar_t* Name() const noexcept { return m_name; }
+    int Level() const noexcept { return m_level; }
+    IErrorInfo* HeldErrorInfo() const noexcept { return m_errorInfo.Get(); }
+
+    // Used by the error composition, which builds and publishes the texts.
+    void SetOutcome(HRESULT hr) noexcept { m_hr = hr; }
+    void HoldErrorInfo(ComPtr<IErrorInfo> errorInfo) noexcept { m_errorInfo = static_cast<ComPtr<IErrorInfo>&&>(errorInfo); }
+    void ReleaseErrorInfo() noexcept { m_errorInfo.Reset(); }
+
+private:
+    [[noreturn]] void Raise();
+    void FailV(HRESULT hr, const wchar_t* message, va_list arguments);
+
+    HRESULT m_hr = S_OK;
+    ComPtr<IErrorInfo> m_errorInfo;
+    int m_level = 0;
+    const wchar_t* m_name = nullptr;
+};
+
+// After an outside call: hand its HRESULT to the activity and stop the member
+// at the first failure, with the position of this check.
+#define TQ_CHECK(activity, expression) ((activity).CheckAt(TQ_HERE, (expression)))

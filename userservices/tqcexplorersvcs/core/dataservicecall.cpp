@@ -1,0 +1,118 @@
+#include "dataservicecall.h"
+
+#include "memberframe.h"
+#include "scopedbstr.h"
+#include "scopedvariant.h"
+
+#include "../tqcexplorerservices.h"
+
+namespace {
+
+const wchar_t kNoCallObject[] = L"The workspace created no data-service call object";
+
+} // namespace
+
+HRESULT TQCExplorerServices::NewDataServiceCall(IDispatch* pWorkspace, const wchar_t* method,
+                                                IDataServiceCall** ppCall) noexcept
+{
+    CActivity activity;
+    activity.Begin(L"TQCExplorerServices::NewDataServiceCall", 1);
+    if (!ppCall) return E_POINTER;
+    ComPtr<IWorkspace> spWsp;
+    // No error object here: the caller's description is built from E_INVALIDARG.
+    if (!pWorkspace || FAILED(spWsp.QueryFrom(pWorkspace)) || !spWsp) return E_INVALIDARG;
+
+    RunProtected(activity, [&](CActivity& a) {
+        TQ_CHECK(a, spWsp->CreateServiceCall(ppCall));
+        if (!*ppCall) a.Fail(E_POINTER, kNoCallObject);
+        TQ_CHECK(a, (*ppCall)->Initialize(0));
+        TQ_CHECK(a, (*ppCall)->SetServer(m_bstrDefaultServer));
+        ScopedBstr bstrMethod(method);
+        TQ_CHECK(a, (*ppCall)->SetMethod(bstrMethod.Get()));
+    });
+    return activity.Result();
+}
+
+ComPtr<IDataServiceCall> DirectServiceCall(CActivity& activity, IDispatch* pWorkspace, const wchar_t* server,
+                                           const wchar_t* method)
+{
+    ComPtr<IWorkspace> spWsp;
+    if (!pWorkspace || FAILED(spWsp.QueryFrom(pWorkspace)) || !spWsp) activity.FailAt(TQ_HERE, E_NOINTERFACE);
+    ComPtr<IDataServiceCall> spCall;
+    TQ_CHECK(activity, spWsp->CreateServiceCall(spCall.Receive()));
+    if (!spCall) activity.Fail(E_POINTER, kNoCallObject);
+    TQ_CHECK(activity, spCall->Initialize(0));
+    ScopedBstr bstrServer(server);
+    TQ_CHECK(activity, spCall->SetServer(bstrServer.Get()));
+    ScopedBstr bstrMethod(method);
+    TQ_CHECK(activity, spCall->SetMethod(bstrMethod.Get()));
+    return spCall;
+}
+
+ComPtr<IDataServiceCall> WriterServiceCall(CActivity& activity, TQCExplorerServices& services, IDispatch* pWorkspace,
+                                           const wchar_t* method)
+{
+    ComPtr<IDataServiceCall> spCall;
+    const HRESULT hr = services.NewDataServiceCall(pWorkspace, method, spCall.Receive());
+    TQ_CHECK(activity, hr);
+    return spCall;
+}
+
+void SetRequest(CActivity& activity, IDataServiceCall* call, BSTR request)
+{
+    TQ_CHECK(activity, call->SetRequestXml(request));
+}
+
+void CRequestWriter::StartElement(const wchar_t* name)
+{
+    ScopedBstr bstrName(name);
+    TQ_CHECK(m_activity, m_call->StartElement(bstrName.Get()));
+}
+
+void CRequestWriter::AddVariantAttribute(const wchar_t* name, const VARIANT& value)
+{
+    ScopedBstr bstrName(name);
+    TQ_CHECK(m_activity, m_call->AddAttribute(bstrName.Get(), value));
+}
+
+void CRequestWriter::AddLongAttribute(const wchar_t* name, LONG value)
+{
+    AddVariantAttribute(name, ScopedVariant::Long(value).Get());
+}
+
+void CRequestWriter::AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value)
+{
+    AddVariantAttribute(name, ScopedVariant::Bool(value != 0).Get());
+}
+
+void CRequestWriter::AddTextAttribute(const wchar_t* name, const wchar_t* value)
+{
+    AddVariantAttribute(name, ScopedVariant::Text(value).Get());
+}
+
+void CRequestWriter::CloseStartTag()
+{
+    TQ_CHECK(m_activity, m_call->CloseStartTag());
+}
+
+void CRequestWriter::AddText(BSTR text)
+{
+    TQ_CHECK(m_activity, m_call->AddText(text));
+}
+
+void CRequestWriter::AddRawXml(BSTR xml)
+{
+    TQ_CHECK(m_activity, m_call->AddRawXml(xml));
+}
+
+void CRequestWriter::AddValueElement(const wchar_t* name, const VARIANT& value)
+{
+    ScopedBstr bstrName(name);
+    TQ_CHECK(m_activity, m_call->AddValueElement(bstrName.Get(), value));
+}
+
+void CRequestWriter::EndElement(const wchar_t* name)
+{
+    ScopedBstr bstrName(name);
+    TQ_CHECK(m_activity, m_call->EndElement(bstrName.Get()));
+}

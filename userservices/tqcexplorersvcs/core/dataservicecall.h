@@ -1,0 +1,48 @@
+// The shared ways of obtaining a primed data-service call object and of
+// writing a request on it. Every step's HRESULT goes to the activity, which
+// stops the member at the first failure.
+#pragma once
+
+#include "activity.h"
+#include "comptr.h"
+
+#include "OutsideContract_h.h"
+
+class TQCExplorerServices;
+
+// Direct pattern: IWorkspace (E_NOINTERFACE when absent), CreateServiceCall,
+// Initialize(0), SetServer(server), SetMethod(method).
+ComPtr<IDataServiceCall> DirectServiceCall(CActivity& activity, IDispatch* pWorkspace, const wchar_t* server,
+                                           const wchar_t* method);
+
+// Writer pattern: a call object from the service object's NewDataServiceCall.
+ComPtr<IDataServiceCall> WriterServiceCall(CActivity& activity, TQCExplorerServices& services, IDispatch* pWorkspace,
+                                           const wchar_t* method);
+
+// The writer operations of a call object, each checked by the activity.
+// Names are our literals; text values are fresh copies up to the first NUL,
+// a null text staying null.
+class CRequestWriter
+{
+public:
+    CRequestWriter(CActivity& activity, IDataServiceCall* call) noexcept : m_activity(activity), m_call(call) {}
+
+    void StartElement(const wchar_t* name);
+    void AddLongAttribute(const wchar_t* name, LONG value);
+    // VARIANT_TRUE for any non-zero flag.
+    void AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value);
+    void AddTextAttribute(const wchar_t* name, const wchar_t* value);
+    void AddVariantAttribute(const wchar_t* name, const VARIANT& value);
+    void CloseStartTag();
+    void AddText(BSTR text);
+    void AddRawXml(BSTR xml);
+    void AddValueElement(const wchar_t* name, const VARIANT& value);
+    void EndElement(const wchar_t* name);
+
+private:
+    CActivity& m_activity;
+    IDataServiceCall* m_call;
+};
+
+// Sends `request` with SetRequestXml, checked by the activity.
+void SetRequest(CActivity& activity, IDataServiceCall* call, BSTR request);

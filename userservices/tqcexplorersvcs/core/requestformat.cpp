@@ -1,0 +1,96 @@
+#include "requestformat.h"
+
+#include <cwchar>
+#include <new>
+
+namespace {
+
+const size_t kFixedBufferLength = 200;
+
+void AppendEscaped(CTextBuffer& out, const wchar_t* text)
+{
+    if (!text) return;
+    const wchar_t* start = text;
+    for (const wchar_t* p = text; *p; ++p) {
+        const wchar_t* entity = *p == L'&' ? L"&amp;" : *p == L'<' ? L"&lt;" : *p == L'"' ? L"&quot;" : nullptr;
+        if (!entity) continue;
+        out.Append(start, static_cast<size_t>(p - start));
+        out.Append(entity);
+        start = p + 1;
+    }
+    out.Append(start);
+}
+
+void AppendDecimal(CTextBuffer& out, long value)
+{
+    wchar_t digits[16];
+    swprintf(digits, 16, L"%ld", value);
+    out.Append(digits);
+}
+
+ScopedBstr ToBstr(const CTextBuffer& text)
+{
+    ScopedBstr request;
+    request.Reset(SysAllocStringLen(text.Text(), static_cast<UINT>(text.Length())));
+    if (!request.Get()) throw std::bad_alloc();
+    return request;
+}
+
+} // namespace
+
+void FormatRequestV(CTextBuffer& out, const wchar_t* pattern, va_list arguments)
+{
+    out.Clear();
+    const wchar_t* start = pattern;
+    for (const wchar_t* p = pattern; *p; ++p) {
+        if (*p != L'%') continue;
+        out.Append(start, static_cast<size_t>(p - start));
+        if (p[1] == L'd') {
+            AppendDecimal(out, va_arg(arguments, int));
+            ++p;
+        } else if (p[1] == L'l' && p[2] == L'd') {
+            AppendDecimal(out, va_arg(arguments, long));
+            p += 2;
+        } else if (p[1] == L's') {
+            AppendEscaped(out, va_arg(arguments, const wchar_t*));
+            ++p;
+        } else if (p[1] == L'%') {
+            out.Append(L'%');
+            ++p;
+        } else {
+            out.Append(L'%');
+        }
+        start = p + 1;
+    }
+    out.Append(start);
+}
+
+ScopedBstr FixedBufferRequest(const wchar_t* pattern, ...)
+{
+    CStackTextBuffer<kFixedBufferLength> text;
+    va_list arguments;
+    va_start(arguments, pattern);
+    try {
+        FormatRequestV(text, pattern, arguments);
+    } catch (...) {
+        va_end(arguments);
+        throw;
+    }
+    va_end(arguments);
+    return ToBstr(text);
+}
+
+ScopedBstr GrowableRequest(const wchar_t* pattern, ...)
+{
+    CTextBuffer text;
+    va_list arguments;
+    va_start(arguments, pattern);
+    try {
+        FormatRequestV(text, pattern, arguments);
+    } catch (...) {
+        va_end(arguments);
+        throw;
+    }
+    va_end(arguments);
+    return ToBstr(text);
+}

@@ -1,0 +1,56 @@
+// Scope-bound owner of one VARIANT.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <new>
+
+class ScopedVariant
+{
+public:
+    ScopedVariant() noexcept { VariantInit(&m_var); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+    ~ScopedVariant() { VariantClear(&m_var); }
+
+    static ScopedVariant Long(LONG value) noexcept
+    {
+        ScopedVariant v;
+        v.m_var.vt = VT_I4;
+        v.m_var.lVal = value;
+        return v;
+    }
+    static ScopedVariant Bool(bool value) noexcept
+    {
+        ScopedVariant v;
+        v.m_var.vt = VT_BOOL;
+        v.m_var.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return v;
+    }
+    // A fresh copy of the text up to its first NUL; a null text stays null.
+    static ScopedVariant Text(const wchar_t* text)
+    {
+        ScopedVariant v;
+        v.m_var.vt = VT_BSTR;
+        v.m_var.bstrVal = text ? SysAllocString(text) : nullptr;
+        if (text && !v.m_var.bstrVal) throw std::bad_alloc();
+        return v;
+    }
+
+    ScopedVariant(ScopedVariant&& other) noexcept
+    {
+        m_var = other.m_var;
+        VariantInit(&other.m_var);
+    }
+
+    const VARIANT& Get() const noexcept { return m_var; }
+    VARIANT* Receive() noexcept
+    {
+        VariantClear(&m_var);
+        return &m_var;
+    }
+
+private:
+    VARIANT m_var;
+};

@@ -1,0 +1,71 @@
+#include "commodule.h"
+
+#include "classfactory.h"
+
+#include <new>
+
+namespace {
+CComModule* g_module = nullptr;
+}
+
+CComModule::CComModule() noexcept
+{
+    InitializeCriticalSection(&m_section);
+    g_module = this;
+}
+
+CComModule::~CComModule()
+{
+    DeleteCriticalSection(&m_section);
+}
+
+CComModule& CComModule::Current() noexcept
+{
+    return *g_module;
+}
+
+void CComModule::Init(ObjectMapEntry* objectMap, HINSTANCE instance, const GUID* libid) noexcept
+{
+    m_objectMap = objectMap;
+    m_instance = instance;
+    m_libid = libid;
+}
+
+void CComModule::AddTermFunction(TermFunction function, void* context) noexcept
+{
+    CModuleLockScope scope(*this);
+    if (m_termCount < static_cast<int>(sizeof(m_terms) / sizeof(m_terms[0]))) m_terms[m_termCount++] = {function, context};
+}
+
+void CComModule::Term() noexcept
+{
+    for (ObjectMapEntry* entry = m_objectMap; entry && entry->clsid; ++entry) {
+        IUnknown* factory = entry->classFactory;
+        entry->classFactory = nullptr;
+        if (factory) factory->Release();
+    }
+    while (m_termCount > 0) {
+        const TermEntry term = m_terms[--m_termCount];
+        term.function(term.context);
+    }
+}
+
+HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexcept
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    for (ObjectMapEntry* entry = m_objectMap; entry && entry->clsid; ++entry) {
+        if (!IsEqualCLSID(clsid, *entry->clsid)) continue;
+        {
+            CModuleLockScope scope(*this);
+            if (!entry->classFactory) {
+                CComClassFactory* factory = new (std::nothrow) CComClassFactory(entry->createInstance);
+                if (!factory) return E_OUTOFMEMORY;
+                factory->AddRef();
+                entry->classFactory = factory;
+            }
+        }
+        return entry->classFactory->QueryInterface(iid, ppv);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}

@@ -1,0 +1,76 @@
+// The module object of the server framework: instance handle, type library
+// identifier, object map, lock count and the cached class factories.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <atomic>
+
+using CreatorFunction = HRESULT(WINAPI*)(IUnknown* outer, REFIID iid, void** ppv);
+using UpdateRegistryFunction = HRESULT (*)(bool registering);
+
+// One creatable class of the module.
+struct ObjectMapEntry
+{
+    const CLSID* clsid;
+    UpdateRegistryFunction updateRegistry;
+    CreatorFunction createInstance;
+    IUnknown* classFactory; // created on the first request, kept until Term
+};
+
+class CComModule
+{
+public:
+    CComModule() noexcept;
+    ~CComModule();
+    CComModule(const CComModule&) = delete;
+    CComModule& operator=(const CComModule&) = delete;
+
+    // The module of this library (there is exactly one).
+    static CComModule& Current() noexcept;
+
+    void Init(ObjectMapEntry* objectMap, HINSTANCE instance, const GUID* libid) noexcept;
+    // Releases the cached class factories and everything registered with AddTermFunction.
+    void Term() noexcept;
+
+    LONG Lock() noexcept { return ++m_lockCount; }
+    LONG Unlock() noexcept { return --m_lockCount; }
+    LONG GetLockCount() const noexcept { return m_lockCount; }
+
+    HINSTANCE GetModuleInstance() const noexcept { return m_instance; }
+    const GUID& GetTypeLibId() const noexcept { return *m_libid; }
+    ObjectMapEntry* GetObjectMap() const noexcept { return m_objectMap; }
+
+    HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexcept;
+
+    // Guards first creations shared by all apartments (class factory, type info).
+    void EnterLock() noexcept { EnterCriticalSection(&m_section); }
+    void LeaveLock() noexcept { LeaveCriticalSection(&m_section); }
+
+    using TermFunction = void (*)(void* context);
+    void AddTermFunction(TermFunction function, void* context) noexcept;
+
+private:
+    HINSTANCE m_instance = nullptr;
+    const GUID* m_libid = nullptr;
+    ObjectMapEntry* m_objectMap = nullptr;
+    std::atomic<LONG> m_lockCount{0};
+    CRITICAL_SECTION m_section;
+    struct TermEntry { TermFunction function; void* context; };
+    TermEntry m_terms[8] = {};
+    int m_termCount = 0;
+};
+
+// Holds the module's critical section for a scope.
+class CModuleLockScope
+{
+public:
+    explicit CModuleLockScope(CComModule& module) noexcept : m_module(module) { m_module.EnterLock(); }
+    ~CModuleLockScope() { m_module.LeaveLock(); }
+    CModuleLockScope(const CModuleLockScope&) = delete;
+    CModuleLockScope& operator=(const CModuleLockScope&) = delete;
+
+private:
+    CComModule& m_module;
+};

@@ -1,0 +1,20 @@
+// The library's module: the framework module plus registry update with this
+// system's replacement map.
+#pragma once
+
+#include "commodule.h"
+
+class CCustomModule : public CComModule
+{
+public:
+    // Runs the registry script in resource `resourceId` of type "REGISTRY".
+    HRESULT UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept;
+    // The library file's full path.
+    HRESULT ModulePath(wchar_t* path, DWORD capacity) const noexcept;
+
+    HRESULT RegisterServer() noexcept;
+    HRESULT UnregisterServer() noexcept;
+};
+
+extern CCustomModule _Module;
+extern ObjectMapEntry g_objectMap[];

@@ -1,0 +1,63 @@
+#include "commodule.h"
+#include "dispatchimpl.h"
+
+#include "../core/comptr.h"
+
+namespace {
+// The locale the type library is built and registered for.
+const LCID kTypeLibLocale = 0x409;
+}
+
+void CComTypeInfoHolder::Release(void* context) noexcept
+{
+    CComTypeInfoHolder* holder = static_cast<CComTypeInfoHolder*>(context);
+    ComPtr<ITypeInfo> info;
+    info.Attach(holder->m_pInfo);
+    holder->m_pInfo = nullptr;
+}
+
+HRESULT CComTypeInfoHolder::GetTI(ITypeInfo** ppInfo) noexcept
+{
+    *ppInfo = nullptr;
+    CComModule& module = CComModule::Current();
+    CModuleLockScope scope(module);
+    if (!m_pInfo) {
+        ComPtr<ITypeLib> library;
+        HRESULT hr = LoadRegTypeLib(*m_plibid, m_wMajor, m_wMinor, kTypeLibLocale, library.Receive());
+        if (FAILED(hr)) return hr;
+        ComPtr<ITypeInfo> info;
+        hr = library->GetTypeInfoOfGuid(*m_pguid, info.Receive());
+        if (FAILED(hr)) return hr;
+        m_pInfo = info.Detach();
+        module.AddTermFunction(&CComTypeInfoHolder::Release, this);
+    }
+    m_pInfo->AddRef();
+    *ppInfo = m_pInfo;
+    return S_OK;
+}
+
+HRESULT CComTypeInfoHolder::GetTypeInfo(UINT itinfo, LCID, ITypeInfo** ppInfo) noexcept
+{
+    if (!ppInfo) return E_POINTER;
+    *ppInfo = nullptr;
+    if (itinfo != 0) return DISP_E_BADINDEX;
+    return GetTI(ppInfo);
+}
+
+HRESULT CComTypeInfoHolder::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* dispids) noexcept
+{
+    ComPtr<ITypeInfo> info;
+    HRESULT hr = GetTI(info.Receive());
+    if (FAILED(hr)) return hr;
+    return info->GetIDsOfNames(names, count, dispids);
+}
+
+HRESULT CComTypeInfoHolder::Invoke(IDispatch* instance, DISPID dispid, REFIID riid, LCID, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) noexcept
+{
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    ComPtr<ITypeInfo> info;
+    HRESULT hr = GetTI(info.Receive());
+    if (FAILED(hr)) return hr;
+    return info->Invoke(instance, dispid, flags, params, result, excepInfo, argErr);
+}
