@@ -14,7 +14,7 @@ configure: setup
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) | grep -v -E '^\[[0-9]+/[0-9]+\] |^ninja: no work to do' || true
+	@cmake --build $(BUILD) | grep -v -E '^\[[0-9]+/[0-9]+\] |^ninja: no work to do|^-- ' || true
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll
 
 test: build

@@ -28,21 +28,6 @@ STDMETHODIMP TQCExplorerServices::ListDatasheetsByTemplate(IDispatch *, SAFEARRA
     return PendingMember(L"TQCExplorerServices::ListDatasheetsByTemplate");
 }
 
-STDMETHODIMP TQCExplorerServices::CreateDatasheetsByObject(IDispatch *, LONG, SAFEARRAY **, SAFEARRAY **)
-{
-    return PendingMember(L"TQCExplorerServices::CreateDatasheetByObject");
-}
-
-STDMETHODIMP TQCExplorerServices::DatasheetCreateByType(IDispatch *, SAFEARRAY **)
-{
-    return PendingMember(L"TQCExplorerServices::DatasheetCreateByType");
-}
-
-HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch*, BSTR, LONG, SAFEARRAY**, SAFEARRAY**)
-{
-    return PendingMember(L"TQCExplorerServices::CreateDatasheetByObject");
-}
-
 HRESULT TQCExplorerServices::CloseDatasheets(IDispatch*, SAFEARRAY**, SAFEARRAY**, BSTR*) noexcept
 {
     return PendingMember(L"TQCExplorerServices::CloseDatasheets");

@@ -63,11 +63,6 @@ STDMETHODIMP TQCExplorerServices::GetFolderInfoForPbs(IDispatch *, LONG, BSTR *)
     return PendingMember(L"TQCExplorerServices::GetFolderInfoForPbs");
 }
 
-STDMETHODIMP TQCExplorerServices::CreatePbsV2Container(IDispatch *, BSTR, BSTR, BSTR, LONG *)
-{
-    return PendingMember(L"TQCExplorerServices::CreatePbsV2Container");
-}
-
 STDMETHODIMP TQCExplorerServices::LocateGraphicObject(IDispatch *, LONG, BSTR *)
 {
     return PendingMember(L"TQCExplorerServices::LocateGraphicObject");
