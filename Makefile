@@ -14,7 +14,7 @@ configure: setup
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) | grep -v -E '^\[[0-9]+/[0-9]+\] |^ninja: no work to do|^-- ' || true
+	@sh cmake/build.sh
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll
 
 test: build
@@ -24,7 +24,7 @@ demo: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh
 
 bench: build
-	@cmake --build $(BUILD) --target tqc_bench >/dev/null
+	@sh cmake/build.sh --target tqc_bench
 	@sh cmake/run-in-prefix.sh sh cmake/run-bench.sh
 
 clean:
