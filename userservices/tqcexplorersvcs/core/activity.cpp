@@ -29,9 +29,10 @@ CActivity& CActivity::Check(HRESULT hr) noexcept
     return *this;
 }
 
-void CActivity::CheckAt(const CSourcePosition& position, HRESULT hr)
+void CActivity::CheckFailed(const CSourcePosition& position, HRESULT hr)
 {
-    if (FAILED(Check(hr).Outcome())) FailAt(position, 0);
+    Check(hr);
+    FailAt(position, 0);
 }
 
 HRESULT CActivity::Result() noexcept

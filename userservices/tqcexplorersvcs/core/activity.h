@@ -34,8 +34,17 @@ public:
 
     // Stores `hr` as the outcome; on a failure takes the thread's error object.
     CActivity& Check(HRESULT hr) noexcept;
-    // Check, then raise at `position` when the outcome is a failure.
-    void CheckAt(const CSourcePosition& position, HRESULT hr);
+    // Check, then raise at `position` when the outcome is a failure. The
+    // success path is inline: it runs after every outside call.
+    void CheckAt(const CSourcePosition& position, HRESULT hr)
+    {
+        if (FAILED(hr)) {
+            CheckFailed(position, hr);
+        } else {
+            m_hr = hr;
+            if (m_errorInfo) m_errorInfo.Reset();
+        }
+    }
     // Publishes the held error object on the thread and returns the outcome.
     HRESULT Result() noexcept;
 
@@ -61,6 +70,7 @@ public:
     void ReleaseErrorInfo() noexcept { m_errorInfo.Reset(); }
 
 private:
+    [[noreturn]] void CheckFailed(const CSourcePosition& position, HRESULT hr);
     [[noreturn]] void Raise();
     void FailV(HRESULT hr, const wchar_t* message, va_list arguments);
 

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <atomic>
+
 // The type information of one interface, loaded on first use under the
 // module's lock and held for the life of the module. A failed load caches
 // nothing, so a later call tries again.
@@ -15,9 +17,12 @@ public:
     const GUID* m_plibid;
     WORD m_wMajor;
     WORD m_wMinor;
-    ITypeInfo* m_pInfo;
+    std::atomic<ITypeInfo*> m_pInfo;
 
     HRESULT GetTI(ITypeInfo** ppInfo) noexcept;
+    // The held type information, loading it first if needed; not AddRef'd
+    // (it lives as long as the module).
+    HRESULT HeldTI(ITypeInfo*& info) noexcept;
     HRESULT GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** ppInfo) noexcept;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* dispids) noexcept;
     HRESULT Invoke(IDispatch* instance, DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,

@@ -12,27 +12,37 @@ void CComTypeInfoHolder::Release(void* context) noexcept
 {
     CComTypeInfoHolder* holder = static_cast<CComTypeInfoHolder*>(context);
     ComPtr<ITypeInfo> info;
-    info.Attach(holder->m_pInfo);
-    holder->m_pInfo = nullptr;
+    info.Attach(holder->m_pInfo.exchange(nullptr));
 }
 
-HRESULT CComTypeInfoHolder::GetTI(ITypeInfo** ppInfo) noexcept
+HRESULT CComTypeInfoHolder::HeldTI(ITypeInfo*& held) noexcept
 {
-    *ppInfo = nullptr;
+    held = m_pInfo.load(std::memory_order_acquire);
+    if (held) return S_OK;
     CComModule& module = CComModule::Current();
     CModuleLockScope scope(module);
-    if (!m_pInfo) {
+    if (!m_pInfo.load(std::memory_order_relaxed)) {
         ComPtr<ITypeLib> library;
         HRESULT hr = LoadRegTypeLib(*m_plibid, m_wMajor, m_wMinor, kTypeLibLocale, library.Receive());
         if (FAILED(hr)) return hr;
         ComPtr<ITypeInfo> info;
         hr = library->GetTypeInfoOfGuid(*m_pguid, info.Receive());
         if (FAILED(hr)) return hr;
-        m_pInfo = info.Detach();
+        m_pInfo.store(info.Detach(), std::memory_order_release);
         module.AddTermFunction(&CComTypeInfoHolder::Release, this);
     }
-    m_pInfo->AddRef();
-    *ppInfo = m_pInfo;
+    held = m_pInfo.load(std::memory_order_relaxed);
+    return S_OK;
+}
+
+HRESULT CComTypeInfoHolder::GetTI(ITypeInfo** ppInfo) noexcept
+{
+    *ppInfo = nullptr;
+    ITypeInfo* held = nullptr;
+    const HRESULT hr = HeldTI(held);
+    if (FAILED(hr)) return hr;
+    held->AddRef();
+    *ppInfo = held;
     return S_OK;
 }
 
@@ -46,8 +56,8 @@ HRESULT CComTypeInfoHolder::GetTypeInfo(UINT itinfo, LCID, ITypeInfo** ppInfo) n
 
 HRESULT CComTypeInfoHolder::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* dispids) noexcept
 {
-    ComPtr<ITypeInfo> info;
-    HRESULT hr = GetTI(info.Receive());
+    ITypeInfo* info = nullptr;
+    const HRESULT hr = HeldTI(info);
     if (FAILED(hr)) return hr;
     return info->GetIDsOfNames(names, count, dispids);
 }
@@ -56,8 +66,8 @@ HRESULT CComTypeInfoHolder::Invoke(IDispatch* instance, DISPID dispid, REFIID ri
                                    DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) noexcept
 {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    ComPtr<ITypeInfo> info;
-    HRESULT hr = GetTI(info.Receive());
+    ITypeInfo* info = nullptr;
+    const HRESULT hr = HeldTI(info);
     if (FAILED(hr)) return hr;
     return info->Invoke(instance, dispid, flags, params, result, excepInfo, argErr);
 }
