@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,28 @@ const int kThreads = 6;
 const int kInstancesPerThread = 4;
 const int kRounds = 200;
 
+// Lets every party wait until all have arrived (std::barrier's atomic waits
+// are not dependable with this toolchain's thread library).
+class Rendezvous
+{
+public:
+    explicit Rendezvous(int parties) : m_waiting(parties) {}
+    void ArriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (--m_waiting == 0) {
+            m_ready.notify_all();
+            return;
+        }
+        m_ready.wait(lock, [this] { return m_waiting == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    int m_waiting;
+};
+
 struct ThreadOutcome
 {
     int wrongResults = 0;
@@ -27,7 +50,7 @@ struct ThreadOutcome
     CTraceLog* traceLog = nullptr;
 };
 
-void RunApartment(int index, std::barrier<>& created, std::barrier<>& counted, ThreadOutcome& outcome)
+void RunApartment(int index, Rendezvous& created, Rendezvous& counted, ThreadOutcome& outcome)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
@@ -37,8 +60,8 @@ void RunApartment(int index, std::barrier<>& created, std::barrier<>& counted, T
         for (auto& instance : instances) {
             factory->CreateInstance(nullptr, IID_ITQCExplorerServices, reinterpret_cast<void**>(instance.Receive()));
         }
-        created.arrive_and_wait(); // every thread holds its instances now
-        counted.arrive_and_wait(); // the main thread has read the lock count
+        created.ArriveAndWait(); // every thread holds its instances now
+        counted.ArriveAndWait(); // the main thread has read the lock count
 
         const std::wstring mine = L"failure of thread " + std::to_wstring(index);
         for (int round = 0; round < kRounds; ++round) {
@@ -62,16 +85,16 @@ void RunApartment(int index, std::barrier<>& created, std::barrier<>& counted, T
 TEST(Concurrency, ApartmentsKeepTheirOwnErrorsAndTheLockCountIsExact)
 {
     const LONG before = _Module.GetLockCount();
-    std::barrier<> created(kThreads + 1);
-    std::barrier<> counted(kThreads + 1);
+    Rendezvous created(kThreads + 1);
+    Rendezvous counted(kThreads + 1);
     std::vector<ThreadOutcome> outcomes(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back(RunApartment, i, std::ref(created), std::ref(counted), std::ref(outcomes[i]));
     }
-    created.arrive_and_wait();
+    created.ArriveAndWait();
     EXPECT_EQ(before + kThreads * kInstancesPerThread, _Module.GetLockCount());
-    counted.arrive_and_wait();
+    counted.ArriveAndWait();
     for (auto& thread : threads) thread.join();
 
     EXPECT_EQ(before, _Module.GetLockCount());
