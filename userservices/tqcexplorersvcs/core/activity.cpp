@@ -159,7 +159,8 @@ void CActivity::OnOtherException(const CSourcePosition& position) noexcept
         hr = E_OUTOFMEMORY;
         message = L"Out of memory";
     } catch (const CArgumentError& error) {
-        hr = error.hr;
+        // An exception always fails the member, even one that carries no failure code.
+        if (FAILED(error.hr)) hr = error.hr;
         message = error.message;
     } catch (...) {
     }

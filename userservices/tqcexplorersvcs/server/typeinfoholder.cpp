@@ -56,6 +56,8 @@ HRESULT CComTypeInfoHolder::GetTypeInfo(UINT itinfo, LCID, ITypeInfo** ppInfo) n
 
 HRESULT CComTypeInfoHolder::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* dispids) noexcept
 {
+    // The platform's type information reads both arrays unchecked.
+    if (!names || !dispids) return E_POINTER;
     ITypeInfo* info = nullptr;
     const HRESULT hr = HeldTI(info);
     if (FAILED(hr)) return hr;

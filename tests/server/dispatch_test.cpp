@@ -1,0 +1,276 @@
+// IDispatch of the built library, served from the registered type library:
+// every member's dispatch identifier, calls by name that behave exactly like
+// calls through the table, and the one property get.
+#include "serverdll.h"
+
+#include "core/scopedvariant.h"
+#include "support/comtest.h"
+#include "support/recordingworkspace.h"
+
+namespace {
+
+struct Member
+{
+    const wchar_t* name;
+    DISPID dispid;
+};
+
+const Member kMembers[] = {
+    {L"GetObjectAttributes", 0x60020101},
+    {L"SetObjectAttributes", 0x60020103},
+    {L"GetSubFolders", 0x60020105},
+    {L"GetFolderContents", 0x60020107},
+    {L"CreateFolder", 0x60020109},
+    {L"PasteFolderContents", 0x60020111},
+    {L"GetAttributeProperties", 0x60020112},
+    {L"SetAttributeProperties", 0x60020113},
+    {L"GetObjectProperties", 0x60020114},
+    {L"SetObjectProperties", 0x60020115},
+    {L"GetUnitOptions", 0x60020116},
+    {L"SetAttributeToUnits", 0x60020117},
+    {L"AddFolderContent", 0x60020118},
+    {L"RemoveFolderContent", 0x60020119},
+    {L"GetUnitSets", 0x60020120},
+    {L"AssertAttribute", 0x60020121},
+    {L"RemoveAttribute", 0x60020122},
+    {L"ChangeAttributeClass", 0x60020123},
+    {L"GetFilters", 0x60020124},
+    {L"DeleteFolder", 0x60020125},
+    {L"GetOpenEnumerations", 0x60020126},
+    {L"AddOpenEnumerationOption", 0x60020127},
+    {L"ModifyOpenEnumerationOption", 0x60020128},
+    {L"QueryEnumerationOptionUsage", 0x60020129},
+    {L"GetFolderInfoForPbs", 0x60020130},
+    {L"CreatePbsV2Container", 0x60020131},
+    {L"LocateGraphicObject", 0x60020132},
+    {L"DoSubProjectsExist", 0x60020001},
+    {L"GetPipeContents", 0x60020133},
+    {L"CanDeleteFolder", 0x60020134},
+    {L"GetDocumentFolderContentDeep", 0x60020135},
+    {L"ListObjectDatasheets", 0x60020136},
+    {L"CreateDatasheets", 0x60020137},
+    {L"GetUnreleasedData", 0x60020138},
+    {L"GetUnretrievedData", 0x60020139},
+    {L"GetPreRetrieveData", 0x60020140},
+    {L"ListDatasheetTemplates", 0x60020141},
+    {L"ListDatasheetsByTemplate", 0x60020142},
+    {L"CreateDatasheetsByObject", 0x60020143},
+    {L"DatasheetCreateByType", 0x60020144},
+    {L"GetModifyViewAttrPriviledge", 0x60020145},
+    {L"GetObjectHierarchy", 0x60020146},
+    {L"GetDocumentHierarchy", 0x60020147},
+    {L"GetUnfiledObjects", 0x60020148},
+};
+
+// What a client sees of one call: the HRESULT and the error object.
+struct Outcome
+{
+    HRESULT hr;
+    std::optional<ErrorObject> error;
+};
+
+// A call through Invoke, seen as the caller of the table would see it: the
+// exception's code, source and description.
+struct InvokeResult
+{
+    HRESULT hr;
+    Outcome outcome;
+    ScopedVariant result;
+};
+
+class DispatchTest : public ServerDllTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerDllTest::SetUp();
+        services = dll.NewInstance();
+        ASSERT_TRUE(services);
+    }
+    void TearDown() override
+    {
+        services.Reset();
+        EXPECT_EQ(0, LiveTestObjects()) << "a test double was not released";
+        ServerDllTest::TearDown();
+    }
+
+    DISPID IdOf(const wchar_t* name)
+    {
+        DISPID dispid = DISPID_UNKNOWN;
+        LPOLESTR names = const_cast<LPOLESTR>(name);
+        EXPECT_EQ(S_OK, services->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &dispid));
+        return dispid;
+    }
+
+    // Invokes `dispid` with one IDispatch argument; a failure's EXCEPINFO is
+    // turned back into the outcome the table would have given.
+    InvokeResult InvokeWithWorkspace(DISPID dispid, WORD flags, IDispatch* pWorkspace)
+    {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_DISPATCH;
+        argument.pdispVal = pWorkspace;
+        DISPPARAMS params = {&argument, nullptr, 1, 0};
+        EXCEPINFO exception = {};
+        InvokeResult call;
+        call.hr = services->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, call.result.Receive(),
+                                   &exception, nullptr);
+        call.outcome.hr = call.hr;
+        if (call.hr == DISP_E_EXCEPTION) {
+            call.outcome.hr = exception.scode;
+            ErrorObject error;
+            error.description = FromBstr(exception.bstrDescription);
+            error.source = FromBstr(exception.bstrSource);
+            error.hasSource = exception.bstrSource != nullptr;
+            call.outcome.error = error;
+        }
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        return call;
+    }
+
+    void ExpectSameOutcome(const Outcome& table, const Outcome& byName)
+    {
+        EXPECT_EQ(table.hr, byName.hr);
+        ASSERT_EQ(table.error.has_value(), byName.error.has_value());
+        if (!table.error) return;
+        EXPECT_EQ(table.error->source, byName.error->source);
+        EXPECT_EQ(table.error->description, byName.error->description);
+    }
+
+    ComPtr<ITQCExplorerServices> services;
+};
+
+TEST_F(DispatchTest, EveryMemberHasItsDispatchIdentifier)
+{
+    ASSERT_EQ(44u, sizeof(kMembers) / sizeof(kMembers[0]));
+    for (const Member& member : kMembers) {
+        SCOPED_TRACE(Narrow(member.name));
+        EXPECT_EQ(member.dispid, IdOf(member.name));
+    }
+}
+
+TEST_F(DispatchTest, NamesAreResolvedWithoutRegardToCaseAndUnknownOnesAreRefused)
+{
+    EXPECT_EQ(0x60020120, IdOf(L"getunitsets"));
+    EXPECT_EQ(0x60020001, IdOf(L"DOSUBPROJECTSEXIST"));
+
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"GetUnitSets"), const_cast<LPOLESTR>(L"pWorkspace")};
+    DISPID dispids[2] = {DISPID_UNKNOWN, DISPID_UNKNOWN};
+    EXPECT_EQ(S_OK, services->GetIDsOfNames(IID_NULL, names, 2, LOCALE_USER_DEFAULT, dispids));
+    EXPECT_EQ(0x60020120, dispids[0]);
+    EXPECT_EQ(0, dispids[1]) << "pWorkspace is the first parameter";
+
+    LPOLESTR unknown = const_cast<LPOLESTR>(L"GetEverything");
+    DISPID dispid = 0;
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, services->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &dispid));
+    EXPECT_EQ(DISPID_UNKNOWN, dispid);
+}
+
+TEST_F(DispatchTest, InvokeRefusesAnInterfaceIdentifierOtherThanNull)
+{
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(DISP_E_UNKNOWNINTERFACE, services->Invoke(0x60020120, IID_ITQCExplorerServices, LOCALE_USER_DEFAULT,
+                                                        DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+}
+
+TEST_F(DispatchTest, ASuccessfulCallByNameReturnsWhatTheTableReturns)
+{
+    RecordingWorkspace workspace;
+    workspace.SetResponse(L"<UnitSets><UnitSet Name=\"SI\"/></UnitSets>");
+    ScopedBstr sets;
+    const HRESULT table = services->GetUnitSets(workspace.Dispatch(), sets.Receive());
+    EXPECT_FALSE(TakeErrorObject().has_value());
+
+    InvokeResult byName = InvokeWithWorkspace(IdOf(L"GetUnitSets"), DISPATCH_METHOD, workspace.Dispatch());
+    EXPECT_EQ(S_OK, table);
+    EXPECT_EQ(table, byName.hr);
+    ASSERT_EQ(VT_BSTR, byName.result.Get().vt);
+    EXPECT_EQ(FromBstr(sets.Get()), FromBstr(byName.result.Get().bstrVal));
+    EXPECT_EQ(2u, workspace.CallObjectsCreated());
+}
+
+TEST_F(DispatchTest, AFailingCallByNameGivesTheSameHresultSourceAndDescription)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordingWorkspace&)> prepare;
+        bool workspace;
+    };
+    const Case cases[] = {
+        {"an object that is not a workspace", nullptr, false},
+        {"a failing Execute with an error object",
+         [](RecordingWorkspace& w) {
+             w.FailOperation(L"Execute", static_cast<HRESULT>(0x80040154L), InjectedError{L"Service is down", L"Svc"});
+         },
+         true},
+        {"a failing SetServer without an error object",
+         [](RecordingWorkspace& w) { w.FailOperation(L"SetServer", E_ACCESSDENIED); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPtr<IDispatch> target = NewNonWorkspace();
+        RecordingWorkspace tableWorkspace;
+        RecordingWorkspace nameWorkspace;
+        if (c.prepare) {
+            c.prepare(tableWorkspace);
+            c.prepare(nameWorkspace);
+        }
+        Outcome table;
+        ScopedBstr sets;
+        table.hr = services->GetUnitSets(c.workspace ? tableWorkspace.Dispatch() : target.Get(), sets.Receive());
+        table.error = TakeErrorObject();
+        ASSERT_TRUE(FAILED(table.hr));
+        ASSERT_TRUE(table.error.has_value());
+        EXPECT_EQ(L"TQCExplorerServices::GetUnitSets", table.error->source);
+
+        InvokeResult byName = InvokeWithWorkspace(0x60020120, DISPATCH_METHOD,
+                                                  c.workspace ? nameWorkspace.Dispatch() : target.Get());
+        EXPECT_EQ(DISP_E_EXCEPTION, byName.hr);
+        ExpectSameOutcome(table, byName.outcome);
+        EXPECT_EQ(tableWorkspace.Records(), nameWorkspace.Records());
+    }
+}
+
+TEST_F(DispatchTest, DoSubProjectsExistIsReadAsAPropertyGet)
+{
+    ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    Outcome table;
+    VARIANT_BOOL exists = VARIANT_FALSE;
+    table.hr = services->get_DoSubProjectsExist(notAWorkspace.Get(), &exists);
+    table.error = TakeErrorObject();
+    ASSERT_TRUE(FAILED(table.hr));
+    ASSERT_TRUE(table.error.has_value());
+    EXPECT_EQ(L"TQCExplorerServices::get_DoSubProjectsExist", table.error->source);
+
+    InvokeResult byName = InvokeWithWorkspace(0x60020001, DISPATCH_PROPERTYGET, notAWorkspace.Get());
+    EXPECT_EQ(DISP_E_EXCEPTION, byName.hr);
+    ExpectSameOutcome(table, byName.outcome);
+}
+
+TEST_F(DispatchTest, TheTwoMembersWithoutEffectAnswerSOkByName)
+{
+    for (DISPID dispid : {DISPID(0x60020113), DISPID(0x60020115)}) {
+        VARIANT arguments[4];
+        for (VARIANT& argument : arguments) VariantInit(&argument);
+        // Reverse order: the last parameter first. A null workspace is fine.
+        const UINT count = dispid == 0x60020113 ? 4 : 3;
+        arguments[count - 1].vt = VT_DISPATCH;
+        arguments[count - 1].pdispVal = nullptr;
+        for (UINT i = 0; i + 1 < count; ++i) {
+            arguments[i].vt = VT_BSTR;
+            arguments[i].bstrVal = nullptr;
+        }
+        arguments[count - 2].vt = VT_I4;
+        arguments[count - 2].lVal = 42;
+        DISPPARAMS params = {arguments, nullptr, count, 0};
+        EXCEPINFO exception = {};
+        EXPECT_EQ(S_OK, services->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                                         &exception, nullptr));
+        EXPECT_FALSE(TakeErrorObject().has_value());
+    }
+}
+
+} // namespace

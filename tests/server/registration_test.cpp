@@ -1,0 +1,260 @@
+// Self-registration of the built library: the entries DllRegisterServer
+// writes under HKEY_CLASSES_ROOT, their stability when registering again,
+// what DllUnregisterServer removes and keeps, and the type library.
+//
+// The real registration of the private prefix is only ever (re)written here,
+// never removed: other tests and the script clients rely on it. Removal is
+// tested against a scratch key that stands in for HKEY_CLASSES_ROOT in this
+// process (RegOverridePredefKey), which also lets a registration from nothing
+// be compared with the expected entries exactly.
+#include "registrytree.h"
+#include "serverdll.h"
+
+#include "support/comtest.h"
+
+#include <cwctype>
+#include <set>
+
+namespace {
+
+const wchar_t kVersionedProgId[] = L"TQCExplorerSvcs.TQCExplorerServices.380";
+const wchar_t kProgId[] = L"TQCExplorerSvcs.TQCExplorerServices";
+const wchar_t kClassName[] = L"TQCExplorerServices Class";
+
+std::wstring RegistryForm(REFGUID guid)
+{
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+std::wstring ClassKey()
+{
+    return L"CLSID\\" + RegistryForm(CLSID_TQCExplorerServices);
+}
+
+RegistryTree ExpectedVersionedProgId()
+{
+    return {{L"", {{L"", Sz(kClassName)}}}, {L"CLSID", {{L"", Sz(RegistryForm(CLSID_TQCExplorerServices))}}}};
+}
+
+RegistryTree ExpectedProgId()
+{
+    return {{L"", {{L"", Sz(kClassName)}}},
+            {L"CLSID", {{L"", Sz(RegistryForm(CLSID_TQCExplorerServices))}}},
+            {L"CurVer", {{L"", Sz(kVersionedProgId)}}}};
+}
+
+RegistryTree ExpectedClassKey(const std::wstring& modulePath)
+{
+    return {{L"", {{L"", Sz(kClassName)}}},
+            {L"ProgID", {{L"", Sz(kVersionedProgId)}}},
+            {L"VersionIndependentProgID", {{L"", Sz(kProgId)}}},
+            {L"Programmable", {}},
+            {L"InprocServer32", {{L"", Sz(modulePath)}, {L"ThreadingModel", Sz(L"Apartment")}}},
+            {L"TypeLib", {{L"", Sz(RegistryForm(LIBID_TQCExplorerSvcs))}}}};
+}
+
+void ExpectTree(const RegistryTree& expected, HKEY root, const std::wstring& path)
+{
+    const RegistryTree actual = ReadTree(root, path);
+    EXPECT_EQ(expected, actual) << "under " << Narrow(path) << ", expected:\n"
+                                << Describe(expected) << "actual:\n"
+                                << Describe(actual);
+}
+
+void ExpectClassEntries(HKEY root, const std::wstring& modulePath)
+{
+    ExpectTree(ExpectedVersionedProgId(), root, kVersionedProgId);
+    ExpectTree(ExpectedProgId(), root, kProgId);
+    ExpectTree(ExpectedClassKey(modulePath), root, ClassKey());
+}
+
+// Everything registration touches that is ours alone.
+RegistryTree OwnEntries()
+{
+    RegistryTree all;
+    for (const std::wstring& path :
+         {std::wstring(kVersionedProgId), std::wstring(kProgId), ClassKey(),
+          L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs), L"Interface\\" + RegistryForm(IID_ITQCExplorerServices)}) {
+        for (const auto& [relative, values] : ReadTree(HKEY_CLASSES_ROOT, path)) {
+            all[path + L"|" + relative] = values;
+        }
+    }
+    return all;
+}
+
+void ExpectTypeLibraryLoads()
+{
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, 380, 0, 0x409, library.Receive()));
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(S_OK, library->GetLibAttr(&attributes));
+    EXPECT_TRUE(IsEqualGUID(LIBID_TQCExplorerSvcs, attributes->guid));
+    EXPECT_EQ(380, attributes->wMajorVerNum);
+    EXPECT_EQ(0, attributes->wMinorVerNum);
+    EXPECT_EQ(0x409u, attributes->lcid);
+    library->ReleaseTLibAttr(attributes);
+    ComPtr<ITypeInfo> interfaceInfo;
+    EXPECT_EQ(S_OK, library->GetTypeInfoOfGuid(IID_ITQCExplorerServices, interfaceInfo.Receive()));
+    ComPtr<ITypeInfo> classInfo;
+    EXPECT_EQ(S_OK, library->GetTypeInfoOfGuid(CLSID_TQCExplorerServices, classInfo.Receive()));
+}
+
+class RegistrationTest : public ServerDllTest
+{
+};
+
+TEST_F(RegistrationTest, RegistrationWritesEveryEntryOfTheClass)
+{
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    ExpectClassEntries(HKEY_CLASSES_ROOT, dll.Path());
+    // The path is the library's full path, as the loader sees it.
+    const std::optional<std::wstring> server = ReadString(HKEY_CLASSES_ROOT, ClassKey() + L"\\InprocServer32");
+    ASSERT_TRUE(server.has_value());
+    EXPECT_EQ(dll.Path(), *server);
+    EXPECT_TRUE(dll.Path().size() > 3 && (*server)[1] == L':') << Narrow(*server);
+}
+
+TEST_F(RegistrationTest, RegisteringAgainLeavesTheSameEntries)
+{
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    const RegistryTree once = OwnEntries();
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    const RegistryTree twice = OwnEntries();
+    EXPECT_EQ(once, twice) << "once:\n" << Describe(once) << "twice:\n" << Describe(twice);
+    ExpectClassEntries(HKEY_CLASSES_ROOT, dll.Path());
+}
+
+TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
+{
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    ExpectTypeLibraryLoads();
+    const std::wstring libraryKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
+    EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(HKEY_CLASSES_ROOT, libraryKey + L"\\409\\win32"));
+}
+
+// A scratch key standing in for HKEY_CLASSES_ROOT in this process while the
+// fixture lives.
+class ScratchClassesRootTest : public ServerDllTest
+{
+protected:
+    static constexpr const wchar_t* kScratch = L"Software\\TQCExplorerSvcsTests\\ClassesRoot";
+
+    void SetUp() override
+    {
+        ServerDllTest::SetUp();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 KEY_ALL_ACCESS, nullptr, &scratch, nullptr));
+        Redirect(scratch);
+    }
+    void TearDown() override
+    {
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        if (scratch) RegCloseKey(scratch);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests");
+        ServerDllTest::TearDown();
+    }
+
+    // Points HKEY_CLASSES_ROOT at `key` and proves that it took effect, so
+    // that nothing below can reach the real registration.
+    void Redirect(HKEY key)
+    {
+        ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CLASSES_ROOT, key));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(scratch, L"Probe", 0, REG_SZ,
+                                                reinterpret_cast<const BYTE*>(L"here"), 5 * sizeof(wchar_t)));
+        ASSERT_EQ(std::optional<std::wstring>(L"here"), ReadString(HKEY_CLASSES_ROOT, L"", L"Probe"));
+        ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(scratch, L"Probe"));
+        redirected = true;
+    }
+
+    // Key names in lower case: the registry ignores letter case, and the
+    // platform writes "Typelib" where the script would say "TypeLib".
+    std::set<std::wstring> TopLevelKeys() const
+    {
+        std::set<std::wstring> keys;
+        for (const auto& entry : ReadTree(scratch, L"")) {
+            if (entry.first.empty() || entry.first.find(L'\\') != std::wstring::npos) continue;
+            std::wstring lower = entry.first;
+            for (wchar_t& c : lower) c = towlower(c);
+            keys.insert(lower);
+        }
+        return keys;
+    }
+
+    HKEY scratch = nullptr;
+    bool redirected = false;
+};
+
+TEST_F(ScratchClassesRootTest, RegistrationFromNothingWritesExactlyTheTable)
+{
+    ASSERT_TRUE(redirected);
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    ExpectClassEntries(scratch, dll.Path());
+    EXPECT_EQ((std::set<std::wstring>{L"tqcexplorersvcs.tqcexplorerservices.380", L"tqcexplorersvcs.tqcexplorerservices",
+                                      L"clsid", L"typelib", L"interface"}),
+              TopLevelKeys());
+    // The class is the only one under CLSID.
+    for (const auto& entry : ReadTree(scratch, L"CLSID")) {
+        EXPECT_TRUE(entry.first.empty() || entry.first.rfind(RegistryForm(CLSID_TQCExplorerServices), 0) == 0)
+            << Narrow(entry.first);
+    }
+    ExpectTypeLibraryLoads();
+}
+
+TEST_F(ScratchClassesRootTest, UnregistrationRemovesTheProgIdsAndTheClassAndKeepsClsid)
+{
+    ASSERT_TRUE(redirected);
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    ASSERT_EQ(S_OK, dll.UnregisterServer());
+    EXPECT_FALSE(KeyExists(scratch, kVersionedProgId));
+    EXPECT_FALSE(KeyExists(scratch, kProgId));
+    EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+    EXPECT_TRUE(KeyExists(scratch, L"CLSID")) << "CLSID is never removed";
+    EXPECT_FALSE(KeyExists(scratch, L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0"));
+    ComPtr<ITypeLib> library;
+    EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, 380, 0, 0x409, library.Receive()));
+
+    // And registering again restores the same entries.
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    ExpectClassEntries(scratch, dll.Path());
+}
+
+TEST_F(ScratchClassesRootTest, UnregistrationLeavesEntriesOfOthersInPlace)
+{
+    ASSERT_TRUE(redirected);
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    // Another product's value below our ProgID and another class beside ours.
+    HKEY foreign = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, (std::wstring(kProgId) + L"\\Extra").c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &foreign, nullptr));
+    RegCloseKey(foreign);
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, L"CLSID\\{00000000-0000-0000-0000-000000000001}", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &foreign, nullptr));
+    RegCloseKey(foreign);
+
+    ASSERT_EQ(S_OK, dll.UnregisterServer());
+    EXPECT_FALSE(KeyExists(scratch, kVersionedProgId));
+    EXPECT_EQ((RegistryTree{{L"", {}}, {L"Extra", {}}}), ReadTree(scratch, kProgId))
+        << "the script's own values go, the key stays while something else is in it";
+    EXPECT_TRUE(KeyExists(scratch, L"CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+}
+
+TEST_F(ScratchClassesRootTest, ARegistryWriteFailureEndsRegistrationWithItsHresult)
+{
+    ASSERT_TRUE(redirected);
+    // A volatile key where the versioned ProgID goes: its lasting subkey
+    // cannot be created below it.
+    HKEY blocker = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, kVersionedProgId, 0, nullptr, REG_OPTION_VOLATILE,
+                                             KEY_ALL_ACCESS, nullptr, &blocker, nullptr));
+    RegCloseKey(blocker);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE), dll.RegisterServer());
+    // Registration stopped there: what was written before stays, nothing after.
+    EXPECT_EQ(std::optional<std::wstring>(kClassName), ReadString(scratch, kVersionedProgId));
+    EXPECT_EQ((std::set<std::wstring>{L"tqcexplorersvcs.tqcexplorerservices.380"}), TopLevelKeys());
+}
+
+} // namespace
