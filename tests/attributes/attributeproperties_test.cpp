@@ -53,6 +53,16 @@ TEST_P(ClassViews, AreSentAsText)
 }
 
 LONG g_referencedNumber = 17;
+VARIANT g_referencedEmpty = {};
+VARIANT* ReferencedNull()
+{
+    static VARIANT value = [] {
+        VARIANT v = {};
+        v.vt = VT_NULL;
+        return v;
+    }();
+    return &value;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ClassViews,
@@ -94,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                                       v.bstrVal = SysAllocString(L"a\"b&amp;<c");
                                   },
                                   L"\"a\"b&amp;<c\""},
+                    ClassViewCase{"ReferenceToAnEmptyVariant",
+                                  [](VARIANT& v) {
+                                      v.vt = VT_BYREF | VT_VARIANT;
+                                      v.pvarVal = &g_referencedEmpty;
+                                  },
+                                  L"\"\""},
                     ClassViewCase{"ReferencedNumber",
                                   [](VARIANT& v) {
                                       v.vt = VT_BYREF | VT_I4;
@@ -152,8 +168,6 @@ struct UnconvertibleCase
 class UnconvertibleClassViews : public GetAttributePropertiesTest,
                                 public testing::WithParamInterface<UnconvertibleCase> {};
 
-VARIANT g_referencedEmpty = {};
-
 TEST_P(UnconvertibleClassViews, EndTheMemberWithTheConversionsCode)
 {
     TestArray numbers = NewVector(VT_I4, 3);
@@ -190,6 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](VARIANT& v, TestArray&) {
                                           v.vt = VT_BYREF | VT_EMPTY;
                                           v.pvarVal = &g_referencedEmpty;
+                                      }},
+                    UnconvertibleCase{"ReferenceToANullVariant",
+                                      [](VARIANT& v, TestArray&) {
+                                          v.vt = VT_BYREF | VT_VARIANT;
+                                          v.pvarVal = ReferencedNull();
                                       }},
                     UnconvertibleCase{"NullInterface", [](VARIANT& v, TestArray&) { v.vt = VT_UNKNOWN; }}),
     [](const testing::TestParamInfo<UnconvertibleCase>& info) { return std::string(info.param.name); });
