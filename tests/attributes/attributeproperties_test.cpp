@@ -12,7 +12,8 @@ const wchar_t kActivity[] = L"TQCExplorerServices::GetAttributeProperties";
 Steps ExpectedRecord(const std::wstring& classView, LONG oid = 42, LONG index = 2)
 {
     return Join(Primed(L"GetAttributeProperties"),
-                {L"StartElement(\"GetAttributeProperties\")", L"AddAttribute(\"OID\", VT_I4 " + std::to_wstring(oid) + L")",
+                {L"StartElement(\"GetAttributeProperties\")",
+                 L"AddAttribute(\"OID\", VT_I4 " + std::to_wstring(oid) + L")",
                  L"AddAttribute(\"Name\", VT_BSTR \"Diameter\")", L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
                  L"AddAttribute(\"UnitSetName\", VT_BSTR \"SI\")",
                  L"AddAttribute(\"Index\", VT_I4 " + std::to_wstring(index) + L")",

@@ -146,7 +146,8 @@ std::vector<MemberCase> Members()
              return s->GetUnitOptions(w, 42, caseName.Get(), attribute.Get(), unitSet.Get(), out);
          }),
          Join(Primed(L"GetUnitOptions"),
-              Join({L"SetRequestXml(\"<UnitOptions OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" SetName=\"SI\" />\")"},
+              Join({L"SetRequestXml(\"<UnitOptions OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" "
+                    L"SetName=\"SI\" />\")"},
                    response)),
          kAnswer, kAnswer, kSentinel, E_NOINTERFACE},
         {"SetAttributeToUnits", L"TQCExplorerServices::SetAttributeToUnits",

@@ -18,8 +18,10 @@ Steps ExpectedRecord(const std::optional<Steps>& caseIds)
     steps = Join(steps, {L"AddAttribute(\"OID\", VT_I4 7)", L"AddAttribute(\"MultipleOIDs\", VT_BSTR \"\")",
                          L"AddAttribute(\"AllAttributes\", VT_BOOL -1)",
                          L"AddAttribute(\"IncludeAssociations\", VT_BOOL 0)",
-                         L"AddAttribute(\"IncludeSystem\", VT_BOOL 0)", L"AddAttribute(\"IncludeDeprecated\", VT_BOOL 0)",
-                         L"AddAttribute(\"ForceAttributeView\", VT_BOOL 0)", L"AddAttribute(\"UnitSet\", VT_BSTR \"SI\")",
+                         L"AddAttribute(\"IncludeSystem\", VT_BOOL 0)",
+                         L"AddAttribute(\"IncludeDeprecated\", VT_BOOL 0)",
+                         L"AddAttribute(\"ForceAttributeView\", VT_BOOL 0)",
+                         L"AddAttribute(\"UnitSet\", VT_BSTR \"SI\")",
                          L"AddAttribute(\"ClassView\", VT_BSTR \"Process\")",
                          L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
                          L"AddAttribute(\"SpecificAttributes\", VT_BSTR \"\")"});
@@ -299,7 +301,8 @@ TEST_F(GetObjectAttributesTest, NullTextsAreSentAsNullTexts)
                         L"AddAttribute(\"OID\", VT_I4 -1)", L"AddAttribute(\"MultipleOIDs\", VT_BSTR null)",
                         L"AddAttribute(\"AllAttributes\", VT_BOOL 0)",
                         L"AddAttribute(\"IncludeAssociations\", VT_BOOL 0)",
-                        L"AddAttribute(\"IncludeSystem\", VT_BOOL 0)", L"AddAttribute(\"IncludeDeprecated\", VT_BOOL 0)",
+                        L"AddAttribute(\"IncludeSystem\", VT_BOOL 0)",
+                        L"AddAttribute(\"IncludeDeprecated\", VT_BOOL 0)",
                         L"AddAttribute(\"ForceAttributeView\", VT_BOOL 0)", L"AddAttribute(\"UnitSet\", VT_BSTR null)",
                         L"AddAttribute(\"ClassView\", VT_BSTR null)", L"AddAttribute(\"CaseName\", VT_BSTR null)",
                         L"AddAttribute(\"SpecificAttributes\", VT_BSTR null)", L"EndElement(\"Attributes\")",
@@ -347,7 +350,8 @@ const std::wstring kMegabyte(1 << 20, L'<');
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetObjectAttributesTexts,
-    testing::Values(SentText{"NotXml", std::wstring(L"plain words & <stuff"), L"SetRequestXml(\"plain words & <stuff\")"},
+    testing::Values(SentText{"NotXml", std::wstring(L"plain words & <stuff"),
+                             L"SetRequestXml(\"plain words & <stuff\")"},
                     SentText{"Empty", std::wstring(), L"SetRequestXml(\"\")"},
                     SentText{"Null", std::nullopt, L"SetRequestXml(null)"},
                     SentText{"WithNul", std::wstring(L"<a>\0</a>", 8), L"SetRequestXml(\"<a>\\0</a>\")"},
@@ -358,13 +362,15 @@ class SetObjectAttributesTest : public MemberTest {};
 
 TEST_F(SetObjectAttributesTest, ReturnsWhatExecuteAnswers)
 {
-    workspace->FailOperation(L"Execute", static_cast<HRESULT>(0x80040E14L), InjectedError{L"Request is not XML", L"TQDB"});
+    workspace->FailOperation(L"Execute", static_cast<HRESULT>(0x80040E14L),
+                             InjectedError{L"Request is not XML", L"TQDB"});
     ScopedBstr xml(L"not xml");
     EXPECT_EQ(static_cast<HRESULT>(0x80040E14L), services->SetObjectAttributes(xml.Get(), workspace->Dispatch()));
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(L"TQCExplorerServices::SetObjectAttributes", error->source);
-    EXPECT_EQ(L"<TQError Desc=\"Request is not XML\" HR=\"0x80040e14\" />\r\n<TQError Desc=\"Request is not XML\" Src=\"TQDB\" HR=\"0x80040e14\" />",
+    EXPECT_EQ(L"<TQError Desc=\"Request is not XML\" HR=\"0x80040e14\" />\r\n"
+              L"<TQError Desc=\"Request is not XML\" Src=\"TQDB\" HR=\"0x80040e14\" />",
               error->description);
 }
 
