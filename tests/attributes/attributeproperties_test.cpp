@@ -157,6 +157,22 @@ TEST_F(GetAttributePropertiesTest, IdentifiersAndIndexesAreSentUnchanged)
     }
 }
 
+TEST_F(GetAttributePropertiesTest, TextsAreCopiedUpToTheFirstNulAndNullStaysNull)
+{
+    ScopedBstr withNul = Text(std::wstring(L"Dia\0meter", 9)), quoted(L"a\"b&amp;<c");
+    ScopedVariant none;
+    ScopedBstr result;
+    EXPECT_EQ(S_OK, services->GetAttributeProperties(workspace->Dispatch(), 1, withNul.Get(), nullptr, 0, quoted.Get(),
+                                                     none.Get(), result.Receive()));
+    ExpectRecords(Join(Primed(L"GetAttributeProperties"),
+                       {L"StartElement(\"GetAttributeProperties\")", L"AddAttribute(\"OID\", VT_I4 1)",
+                        L"AddAttribute(\"Name\", VT_BSTR \"Dia\")", L"AddAttribute(\"CaseName\", VT_BSTR null)",
+                        L"AddAttribute(\"UnitSetName\", VT_BSTR \"a\"b&amp;<c\")", L"AddAttribute(\"Index\", VT_I4 0)",
+                        L"AddAttribute(\"ClassView\", VT_BSTR null)", L"EndElement(\"GetAttributeProperties\")",
+                        L"Execute(0)", L"GetResponseXml"}),
+                  workspace->Records());
+}
+
 // Values the platform's conversion to text refuses end the member with the
 // conversion's code before anything is written; a reference to VT_EMPTY is
 // not "no class view" and goes through the conversion too.
