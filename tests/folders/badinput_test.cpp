@@ -182,4 +182,26 @@ TEST_F(BadInputTest, MegabyteTextsAreSentWhole)
     EXPECT_EQ(big, workspace->Requests().at(0));
 }
 
+// References and records that point nowhere: the platform refuses them.
+TEST_F(BadInputTest, VariantsThatPointNowhereAreSkipped)
+{
+    TestArray list(SafeArrayCreateVector(VT_VARIANT, 0, 6));
+    VARIANT* elements = static_cast<VARIANT*>(list.Get()->pvData);
+    elements[0].vt = VT_BYREF | VT_I4;
+    elements[0].plVal = nullptr;
+    elements[1].vt = VT_BYREF | VT_VARIANT;
+    elements[1].pvarVal = nullptr;
+    elements[2].vt = VT_RECORD;
+    elements[2].pvRecord = nullptr;
+    elements[2].pRecInfo = nullptr;
+    elements[3].vt = VT_BYREF | VT_BSTR;
+    elements[3].pbstrVal = nullptr;
+    elements[4].vt = VT_I4;
+    elements[4].lVal = 8;
+    elements[5].vt = static_cast<VARTYPE>(0x7FFF);   // no such type
+    const Texts texts = ObjectIds(list.Get());
+    for (int i = 0; i < 6; ++i) elements[i].vt = VT_EMPTY;
+    EXPECT_EQ(Texts{L"8"}, texts);
+}
+
 } // namespace

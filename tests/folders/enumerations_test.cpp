@@ -12,6 +12,11 @@ struct FlagCase
     const wchar_t* method;
 };
 
+void PrintTo(const FlagCase& row, std::ostream* out)
+{
+    *out << "flag " << row.flag;
+}
+
 class GetOpenEnumerationsFlag : public MemberTest, public testing::WithParamInterface<FlagCase>
 {
 };
@@ -36,6 +41,11 @@ struct ReplacementCase
     std::optional<std::wstring> replacement;
     const wchar_t* record;
 };
+
+void PrintTo(const ReplacementCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
 
 class ModifyReplacement : public MemberTest, public testing::WithParamInterface<ReplacementCase>
 {

@@ -13,12 +13,22 @@ struct ListCase
     std::vector<std::wstring> objectIds;
 };
 
+void PrintTo(const ListCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 struct EditMember
 {
     const char* label;
     const wchar_t* name;
     HRESULT (STDMETHODCALLTYPE ITQCExplorerServices::*edit)(IDispatch*, LONG, SAFEARRAY*);
 };
+
+void PrintTo(const EditMember& row, std::ostream* out)
+{
+    *out << row.label;
+}
 
 const EditMember kEdits[] = {
     {"Add", L"AddFolderContent", &ITQCExplorerServices::AddFolderContent},

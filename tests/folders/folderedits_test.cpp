@@ -15,6 +15,11 @@ struct AnswerCase
     LONG expected;
 };
 
+void PrintTo(const AnswerCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 class CreateFolderAnswer : public MemberTest, public testing::WithParamInterface<AnswerCase>
 {
 };

@@ -24,6 +24,11 @@ struct ContentsCase
     const wchar_t* rawRecord;
 };
 
+void PrintTo(const ContentsCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 class GetFolderContentsArguments : public MemberTest, public testing::WithParamInterface<ContentsCase>
 {
 };
@@ -70,6 +75,11 @@ struct IdentifierCase
     std::function<HRESULT(ITQCExplorerServices*, IDispatch*, BSTR*)> call;
     Steps request;
 };
+
+void PrintTo(const IdentifierCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
 
 class AttributeOnlyQuery : public MemberTest, public testing::WithParamInterface<IdentifierCase>
 {
@@ -121,6 +131,11 @@ struct FormattedCase
     std::function<HRESULT(ITQCExplorerServices*, IDispatch*, BSTR*)> call;
     const wchar_t* request;
 };
+
+void PrintTo(const FormattedCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
 
 class FormattedQuery : public MemberTest, public testing::WithParamInterface<FormattedCase>
 {
