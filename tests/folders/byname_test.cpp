@@ -61,8 +61,9 @@ TEST_F(ByNameTest, CreateFolderAnswersTheNewIdentifier)
     classArgument.bstrVal = bstrClass.Get();
     ScopedVariant result;
     EXCEPINFO exception = {};
-    EXPECT_EQ(S_OK, InvokeByName(L"CreateFolder", {classArgument, classArgument, Long(5), Workspace(workspace->Dispatch())},
-                                 result, exception));
+    EXPECT_EQ(S_OK, InvokeByName(L"CreateFolder",
+                                 {classArgument, classArgument, Long(5), Workspace(workspace->Dispatch())}, result,
+                                 exception));
     EXPECT_EQ(VT_I4, result.Get().vt);
     EXPECT_EQ(42, result.Get().lVal);
 }

@@ -153,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FormattedQuery,
     testing::Values(
         FormattedCase{"PbsMinusFive",
-                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetFolderInfoForPbs(w, -5, out); },
+                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
+                          return s->GetFolderInfoForPbs(w, -5, out);
+                      },
                       L"<GetFolderInfoForPbs OID=\"-5\"/>"},
         FormattedCase{"PbsSmallest",
                       [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
@@ -172,10 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                       L"<GetDocumentFolderContentDeep OID=\"2147483647\"/>"},
         // One blank before "/>".
         FormattedCase{"GraphicObject512",
-                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->LocateGraphicObject(w, 512, out); },
+                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
+                          return s->LocateGraphicObject(w, 512, out);
+                      },
                       L"<Object ServerReference=\"512\" />"},
         FormattedCase{"GraphicObjectMinusOne",
-                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->LocateGraphicObject(w, -1, out); },
+                      [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
+                          return s->LocateGraphicObject(w, -1, out);
+                      },
                       L"<Object ServerReference=\"-1\" />"},
         FormattedCase{"GraphicObjectSmallest",
                       [](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {

@@ -29,8 +29,8 @@ Steps ContentEditSteps(const wchar_t* name, LONG folder, std::initializer_list<c
 {
     const std::wstring element = std::wstring(L"\"") + name + L"\"";
     return Join({Primed(name),
-                 {L"StartElement(" + element + L")", L"AddAttribute(\"FolderID\", VT_I4 " + std::to_wstring(folder) + L")",
-                  L"CloseStartTag"},
+                 {L"StartElement(" + element + L")",
+                  L"AddAttribute(\"FolderID\", VT_I4 " + std::to_wstring(folder) + L")", L"CloseStartTag"},
                  ObjectIdSteps(texts),
                  {L"EndElement(" + element + L")", L"Execute(0)"}});
 }

@@ -151,7 +151,8 @@ std::vector<MemberCase> Members()
          ContentEditSteps(L"RemoveFolderContent", 12, {L"5", L"7", L"9"}), answer, std::nullopt},
         {"PasteFolderContents", L"TQCExplorerServices::PasteFolderContents", Pattern::Writer,
          WithoutResult([](ITQCExplorerServices* s, IDispatch* w) {
-             ScopedBstr request(L"<PasteFolderContents Target=\"3\" Type=\"1\"><Source OID=\"9\"/></PasteFolderContents>");
+             ScopedBstr request(
+                 L"<PasteFolderContents Target=\"3\" Type=\"1\"><Source OID=\"9\"/></PasteFolderContents>");
              return s->PasteFolderContents(request.Get(), w);
          }),
          Join({Primed(L"PasteFolderContents"),
@@ -171,7 +172,8 @@ std::vector<MemberCase> Members()
              return s->AddOpenEnumerationOption(w, name.Get(), option.Get(), out);
          }),
          Join({Primed(L"AddOpenEnumerationOption"),
-               {L"StartElement(\"AddOpenEnumerationOption\")", L"AddAttribute(\"EnumerationName\", VT_BSTR \"Material\")",
+               {L"StartElement(\"AddOpenEnumerationOption\")",
+                L"AddAttribute(\"EnumerationName\", VT_BSTR \"Material\")",
                 L"AddAttribute(\"NewOption\", VT_BSTR \"Bronze\")", L"EndElement(\"AddOpenEnumerationOption\")"},
                kTail}),
          answer, answer},
@@ -198,7 +200,8 @@ std::vector<MemberCase> Members()
          }),
          Join({Primed(L"QueryEnumerationOptionUsage"),
                {L"StartElement(\"QueryEnumerationOptionUsage\")",
-                L"AddAttribute(\"EnumerationName\", VT_BSTR \"Material\")", L"AddAttribute(\"Option\", VT_BSTR \"Brass\")",
+                L"AddAttribute(\"EnumerationName\", VT_BSTR \"Material\")",
+                L"AddAttribute(\"Option\", VT_BSTR \"Brass\")",
                 L"EndElement(\"QueryEnumerationOptionUsage\")"},
                kTail}),
          answer, answer},

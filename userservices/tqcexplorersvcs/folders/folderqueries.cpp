@@ -34,8 +34,8 @@ HRESULT FolderContents(TQCExplorerServices& services, IDispatch* pWorkspace, LON
 
 // A query whose whole request is `pattern` with the selected object's
 // identifier in place of its "%ld".
-HRESULT FormattedQuery(const wchar_t* activityName, const wchar_t* method, const wchar_t* pattern, IDispatch* pWorkspace,
-                       LONG selectedOid, BSTR* result)
+HRESULT FormattedQuery(const wchar_t* activityName, const wchar_t* method, const wchar_t* pattern,
+                       IDispatch* pWorkspace, LONG selectedOid, BSTR* result)
 {
     return RunMember(activityName, [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall = DirectServiceCall(activity, pWorkspace, kExplorerService, method);
