@@ -1,5 +1,5 @@
 // Bad input from callers: odd array shapes and element types, variants that
-// hold objects or arrays, very long texts. Each gives the specified request
+// hold objects or arrays, very long texts. Each gives the usual request
 // or a clear HRESULT, never a crash, and leaves the caller's data alone.
 #include "foldertest.h"
 
