@@ -1,5 +1,7 @@
 #include "safearraylist.h"
 
+#include <cstdint>
+
 namespace {
 
 // The size an element of this type must have; 0 for types we never read.
@@ -36,10 +38,15 @@ CSafeArrayList::CSafeArrayList(SAFEARRAY* array, std::initializer_list<VARTYPE> 
     for (VARTYPE candidate : accepted) wanted = wanted || candidate == type;
     // An element size that does not match its type would be read wrongly.
     if (!wanted || array->cbElements != ElementSize(type)) return;
+    const ULONG count = array->pvData ? array->rgsabound[0].cElements : 0;
+    // More elements than the address space holds: the bounds are not the
+    // array's own (a size that overflowed when it was made), so nothing is
+    // read through them.
+    if (count > SIZE_MAX / array->cbElements) return;
     if (FAILED(SafeArrayLock(array))) return;
     m_locked = array;
     m_type = type;
-    m_count = array->pvData ? array->rgsabound[0].cElements : 0;
+    m_count = count;
 }
 
 CSafeArrayList::~CSafeArrayList()

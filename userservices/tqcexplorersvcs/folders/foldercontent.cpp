@@ -1,0 +1,53 @@
+// Adding objects to a folder and removing them: one ObjectID element per
+// readable identifier of the caller's list.
+#include "../core/dataservicecall.h"
+#include "../core/memberframe.h"
+#include "../core/safearraylist.h"
+#include "../core/scopedbstr.h"
+#include "../tqcexplorerservices.h"
+
+#include <cwchar>
+
+namespace {
+
+// `name` is both the service method and the request element. An unusable
+// list or an unreadable identifier is no failure: it adds no ObjectID.
+HRESULT FolderContentEdit(TQCExplorerServices& services, const wchar_t* activityName, const wchar_t* name,
+                          IDispatch* pWorkspace, LONG iFolderID, SAFEARRAY* ContentIDs)
+{
+    return RunMember(activityName, [&](CActivity& activity) {
+        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, services, pWorkspace, name);
+        CRequestWriter request(activity, spCall.Get());
+        request.StartElement(name);
+        request.AddLongAttribute(L"FolderID", iFolderID);
+        request.CloseStartTag();
+        const CIntegerList saContentIDs(ContentIDs);
+        for (ULONG position = 0; position < saContentIDs.Count(); ++position) {
+            LONG oid = 0;
+            if (!saContentIDs.IntegerAt(position, oid)) continue;
+            wchar_t szDigits[16];
+            swprintf(szDigits, 16, L"%ld", static_cast<long>(oid));
+            ScopedBstr bstrOid(szDigits);
+            request.StartElement(L"ObjectID");
+            request.CloseStartTag();
+            request.AddText(bstrOid.Get());
+            request.EndElement(L"ObjectID");
+        }
+        request.EndElement(name);
+        TQ_CHECK(activity, spCall->Execute(0));
+    });
+}
+
+} // namespace
+
+STDMETHODIMP TQCExplorerServices::AddFolderContent(IDispatch* pWorkspace, LONG iFolderID, SAFEARRAY* ContentIDs)
+{
+    return FolderContentEdit(*this, L"TQCExplorerServices::AddFolderContent", L"AddFolderContent", pWorkspace,
+                             iFolderID, ContentIDs);
+}
+
+STDMETHODIMP TQCExplorerServices::RemoveFolderContent(IDispatch* pWorkspace, LONG iFolderID, SAFEARRAY* ContentIDs)
+{
+    return FolderContentEdit(*this, L"TQCExplorerServices::RemoveFolderContent", L"RemoveFolderContent", pWorkspace,
+                             iFolderID, ContentIDs);
+}
