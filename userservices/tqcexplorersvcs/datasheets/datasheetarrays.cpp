@@ -56,8 +56,8 @@ const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
     const ArrayBounds bounds = Bounds();
     if (index < bounds.lower || index > bounds.upper) ThrowArgumentError(kIndexOutOfBounds);
 
-    // The index vector names the rightmost dimension first: the first
-    // dimension's index goes last, every other dimension stays at its lower bound.
+    // The index vector holds one index per dimension, the first dimension's
+    // first; every other dimension stays at its lower bound.
     const UINT dimensions = Dimensions();
     LONG single = index;
     std::vector<LONG> several;
@@ -65,9 +65,9 @@ const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
     if (dimensions > 1) {
         several.resize(dimensions);
         for (UINT d = 2; d <= dimensions; ++d) {
-            if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &several[dimensions - d]))) ThrowArgumentError(kNoBounds);
+            if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &several[d - 1]))) ThrowArgumentError(kNoBounds);
         }
-        several[dimensions - 1] = index;
+        several[0] = index;
         indices = several.data();
     }
     void* element = nullptr;
