@@ -218,3 +218,44 @@ void RunDomFaultSweep(const DomSweepCase& sweep)
         EXPECT_EQ(0, LiveFakeDomObjects()) << "a fake DOM object was not released";
     }
 }
+
+void DatasheetMemberTest::SetUp()
+{
+    MemberTest::SetUp();
+    fresh = std::make_unique<RecordingWorkspace>();
+}
+
+void DatasheetMemberTest::TearDown()
+{
+    fresh.reset();
+    SysFreeString(m_result);
+    m_result = nullptr;
+    MemberTest::TearDown();
+}
+
+HRESULT DatasheetMemberTest::Call(const std::function<HRESULT(IDispatch*, BSTR*)>& call)
+{
+    if (m_used) fresh = std::make_unique<RecordingWorkspace>();
+    m_used = true;
+    SysFreeString(m_result);
+    m_result = SysAllocString(L"sentinel");
+    return call(fresh->Dispatch(), &m_result);
+}
+
+std::wstring DatasheetMemberTest::SentRequest()
+{
+    const auto requests = fresh->Requests();
+    EXPECT_EQ(1u, requests.size());
+    return requests.size() == 1 ? CanonicalXml(requests[0]) : L"";
+}
+
+void DatasheetMemberTest::ExpectNothingSent(const Steps& priming, const wchar_t* activity,
+                                            const std::wstring& description)
+{
+    ExpectRecords(priming, fresh->Records());
+    EXPECT_EQ(L"sentinel", ResultText());
+    const auto error = TakeErrorObject();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(activity, error->source);
+    EXPECT_EQ(description, error->description);
+}

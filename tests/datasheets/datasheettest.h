@@ -49,6 +49,31 @@ TestArray TextArray(LONG lower, const std::vector<const wchar_t*>& texts);
 TestArray TwoDimensionalTextArray(LONG rowLower, ULONG rows);
 TestArray TwoDimensionalLongArray();
 
+// Member tests that call a member several times, each on a workspace of its
+// own, and read back what was sent.
+class DatasheetMemberTest : public MemberTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs `call` on `fresh` (a new workspace when the last one was used),
+    // its result parameter holding "sentinel".
+    HRESULT Call(const std::function<HRESULT(IDispatch* pWorkspace, BSTR* result)>& call);
+    // The canonical form of the one request the last call sent.
+    std::wstring SentRequest();
+    std::wstring ResultText() const { return FromBstr(m_result); }
+    // After a failed call: only `priming` was recorded, the result still
+    // holds its sentinel and the error object is exactly this.
+    void ExpectNothingSent(const Steps& priming, const wchar_t* activity, const std::wstring& description);
+
+    std::unique_ptr<RecordingWorkspace> fresh;
+
+private:
+    BSTR m_result = nullptr;
+    bool m_used = false;
+};
+
 // A whole member call for the DOM sweep. `call` runs the member on the
 // workspace with its result holding a sentinel, returns the HRESULT and tells
 // whether the sentinel survived.
