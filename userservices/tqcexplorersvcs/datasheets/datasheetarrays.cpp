@@ -56,22 +56,23 @@ const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
     const ArrayBounds bounds = Bounds();
     if (index < bounds.lower || index > bounds.upper) ThrowArgumentError(kIndexOutOfBounds);
 
-    // The index vector holds one index per dimension, the first dimension's
-    // first; every other dimension stays at its lower bound.
     const UINT dimensions = Dimensions();
-    LONG single = index;
-    std::vector<LONG> several;
-    LONG* indices = &single;
-    if (dimensions > 1) {
-        several.resize(dimensions);
-        for (UINT d = 2; d <= dimensions; ++d) {
-            if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &several[d - 1]))) ThrowArgumentError(kNoBounds);
-        }
-        several[0] = index;
-        indices = several.data();
+    if (dimensions == 1) {
+        // One dimension is contiguous; the offset is taken unsigned, so an
+        // array at the top of the index range is read like any other (the
+        // platform's index lookup overflows there).
+        const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
+        return static_cast<const BYTE*>(m_copy.Get()->pvData) + offset * m_copy.Get()->cbElements;
     }
+    // One index per dimension, the first dimension's first; every other
+    // dimension stays at its lower bound.
+    std::vector<LONG> indices(dimensions);
+    for (UINT d = 2; d <= dimensions; ++d) {
+        if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &indices[d - 1]))) ThrowArgumentError(kNoBounds);
+    }
+    indices[0] = index;
     void* element = nullptr;
-    if (FAILED(SafeArrayPtrOfIndex(m_copy.Get(), indices, &element)) || !element) {
+    if (FAILED(SafeArrayPtrOfIndex(m_copy.Get(), indices.data(), &element)) || !element) {
         ThrowArgumentError(kIndexOutOfBounds);
     }
     return element;
