@@ -1,0 +1,289 @@
+// CreateDatasheets against the recording workspace: the CreateDocuments
+// request, pairing by index value, the array checks and the failure paths.
+#include "datasheettest.h"
+
+namespace {
+
+const wchar_t kActivity[] = L"TQCExplorerServices::CreateDatasheets";
+const wchar_t kDimensionError[] =
+    L"<TQError Desc=\"Invalid object/data template array dimentions, show be 1\" HR=\"E_INVALIDARG\" />";
+
+Steps CreateSteps()
+{
+    return {
+        L"CreateServiceCall",
+        L"Initialize(0)",
+        L"SetServer(\"TQDBDatasheetSvcs.Main\")",
+        L"SetMethod(\"CreateDocuments\")",
+        L"SetRequestXml(<request>)",
+        L"Execute(0)",
+        L"GetResponseXml",
+    };
+}
+
+Steps CreatePriming()
+{
+    Steps steps = CreateSteps();
+    return Steps(steps.begin(), steps.begin() + 4);
+}
+
+std::wstring Envelope(const std::wstring& caseId, const std::wstring& asBuilt, const std::wstring& datasheets)
+{
+    const std::wstring head = L"<XMLMessage TargetId=\"App\" Status=\"\"><CreateDocuments CaseId=\"" + caseId +
+                              L"\" CreateAsBuiltSummary=\"" + asBuilt + L"\"";
+    if (datasheets.empty()) return head + L"/></XMLMessage>";
+    return head + L">" + datasheets + L"</CreateDocuments></XMLMessage>";
+}
+
+std::wstring Datasheet(const std::wstring& objectId, const std::wstring& templateId)
+{
+    return L"<Datasheet ObjectId=\"" + objectId + L"\" TemplateId=\"" + templateId + L"\"/>";
+}
+
+class CreateDatasheetsTest : public DatasheetMemberTest
+{
+protected:
+    // Calls the member on a fresh workspace; the result starts as a sentinel.
+    HRESULT Create(TestArray& objects, TestArray& templates, LONG caseId = 7, VARIANT_BOOL asBuilt = VARIANT_FALSE)
+    {
+        return Call([&](IDispatch* w, BSTR* result) {
+            return services->CreateDatasheets(w, objects.Address(), templates.Address(), caseId, asBuilt, result);
+        });
+    }
+};
+
+TEST_F(CreateDatasheetsTest, SendsOneCreateDocumentsRequestAndReturnsTheAnswer)
+{
+    TestArray objects = LongArray(0, {10, 20});
+    TestArray templates = TextArray(0, {L"T1", L"T2"});
+    fresh->SetResponse(L"<XMLMessage><Datasheet DocumentId=\"5\" Status=\"0\"/></XMLMessage>");
+    EXPECT_EQ(S_OK, Create(objects, templates, 7, VARIANT_TRUE));
+    ExpectRecords(CreateSteps(), WithRequestPlaceholder(fresh->Records()));
+    EXPECT_EQ(Envelope(L"7", L"1", Datasheet(L"10", L"T1") + Datasheet(L"20", L"T2")), SentRequest());
+    EXPECT_EQ(L"<XMLMessage><Datasheet DocumentId=\"5\" Status=\"0\"/></XMLMessage>", ResultText());
+    EXPECT_FALSE(TakeErrorObject().has_value());
+}
+
+TEST_F(CreateDatasheetsTest, RequestShapes)
+{
+    const struct {
+        const char* name;
+        LONG objectLower;
+        std::vector<LONG> objects;
+        LONG templateLower;
+        std::vector<const wchar_t*> templates;
+        LONG caseId;
+        VARIANT_BOOL asBuilt;
+        std::wstring expected;
+    } cases[] = {
+        {"objects 0-1 with templates 0-2: the third template is not sent", 0, {1, 2}, 0, {L"A", L"B", L"C"}, 7, 0,
+         Envelope(L"7", L"0", Datasheet(L"1", L"A") + Datasheet(L"2", L"B"))},
+        {"pairs go by index value", 5, {50, 60}, 4, {L"four", L"five", L"six", L"seven"}, 7, 0,
+         Envelope(L"7", L"0", Datasheet(L"50", L"five") + Datasheet(L"60", L"six"))},
+        {"empty ObjectIds", 0, {}, 0, {L"A"}, 7, 0, Envelope(L"7", L"0", L"")},
+        {"empty both", 0, {}, 0, {}, 7, 0, Envelope(L"7", L"0", L"")},
+        {"bCreateAsBuilt -1 gives 1", 0, {1}, 0, {L"A"}, 7, -1, Envelope(L"7", L"1", Datasheet(L"1", L"A"))},
+        {"bCreateAsBuilt 1 gives 1", 0, {1}, 0, {L"A"}, 7, 1, Envelope(L"7", L"1", Datasheet(L"1", L"A"))},
+        {"bCreateAsBuilt 0 gives 0", 0, {1}, 0, {L"A"}, 7, 0, Envelope(L"7", L"0", Datasheet(L"1", L"A"))},
+        {"nCaseId -1 and object -1", 0, {-1}, 0, {L"A"}, -1, 0, Envelope(L"-1", L"0", Datasheet(L"-1", L"A"))},
+        {"< and & escaped in TemplateId", 0, {1, 2}, 0, {L"a<b", L"c&d\"e'f>g"}, 7, 0,
+         Envelope(L"7", L"0", Datasheet(L"1", L"a&lt;b") + Datasheet(L"2", L"c&amp;d&quot;e'f&gt;g"))},
+        {"empty and null template identifiers are sent empty", 0, {1, 2}, 0, {L"", nullptr}, 7, 0,
+         Envelope(L"7", L"0", Datasheet(L"1", L"") + Datasheet(L"2", L""))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray objects = LongArray(c.objectLower, c.objects);
+        TestArray templates = TextArray(c.templateLower, c.templates);
+        EXPECT_EQ(S_OK, Create(objects, templates, c.caseId, c.asBuilt));
+        EXPECT_EQ(c.expected, SentRequest());
+    }
+}
+
+TEST_F(CreateDatasheetsTest, AnObjectIndexOutsideTheTemplatesFailsAndSendsNothing)
+{
+    const struct {
+        const char* name;
+        LONG objectLower;
+        ULONG objects;
+        LONG templateLower;
+        ULONG templates;
+    } cases[] = {
+        {"objects 0-2 with templates 0-1", 0, 3, 0, 2},
+        {"objects 5-6 with templates 0-1", 5, 2, 0, 2},
+        {"objects 0-1 with no templates", 0, 2, 0, 0},
+        {"objects -1-0 with templates 0-1", -1, 2, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray objects = LongArray(c.objectLower, std::vector<LONG>(c.objects, 42));
+        TestArray templates = TextArray(c.templateLower, std::vector<const wchar_t*>(c.templates, L"T"));
+        EXPECT_EQ(E_INVALIDARG, Create(objects, templates));
+        ExpectNothingSent(CreatePriming(), kActivity, L"<TQError Desc=\"Array index out of bounds\" HR=\"E_INVALIDARG\" />");
+    }
+}
+
+TEST_F(CreateDatasheetsTest, NullAndWrongTypeArraysFailThroughTheOtherExceptionPath)
+{
+    const std::wstring nullArray = L"<TQError Desc=\"The array is null\" HR=\"E_INVALIDARG\" />";
+    const std::wstring wrongType =
+        L"<TQError Desc=\"The array does not hold elements of the expected type\" HR=\"E_INVALIDARG\" />";
+    const struct {
+        const char* name;
+        std::function<TestArray()> objects;
+        std::function<TestArray()> templates;
+        std::wstring description;
+    } cases[] = {
+        {"null objects", [] { return TestArray(); }, [] { return TextArray(0, {L"T"}); }, nullArray},
+        {"null templates", [] { return LongArray(0, {1}); }, [] { return TestArray(); }, nullArray},
+        {"objects of VT_INT", [] { return IntArray(0, {1}); }, [] { return TextArray(0, {L"T"}); }, wrongType},
+        {"objects of texts", [] { return TextArray(0, {L"1"}); }, [] { return TextArray(0, {L"T"}); }, wrongType},
+        {"objects of variants", [] { return TestArray(SafeArrayCreateVector(VT_VARIANT, 0, 1)); },
+         [] { return TextArray(0, {L"T"}); }, wrongType},
+        {"templates of VT_I4", [] { return LongArray(0, {1}); }, [] { return LongArray(0, {1}); }, wrongType},
+        {"templates of variants", [] { return LongArray(0, {1}); },
+         [] { return TestArray(SafeArrayCreateVector(VT_VARIANT, 0, 1)); }, wrongType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray objects = c.objects();
+        TestArray templates = c.templates();
+        EXPECT_EQ(E_INVALIDARG, Create(objects, templates));
+        ExpectNothingSent(CreatePriming(), kActivity, c.description);
+    }
+    // A null SAFEARRAY** itself.
+    TestArray templates = TextArray(0, {L"T"});
+    EXPECT_EQ(E_INVALIDARG, Call([&](IDispatch* w, BSTR* result) {
+                  return services->CreateDatasheets(w, nullptr, templates.Address(), 7, 0, result);
+              }));
+    ExpectNothingSent(CreatePriming(), kActivity, nullArray);
+}
+
+TEST_F(CreateDatasheetsTest, ArraysOfMoreThanOneDimensionFailWithTheDimensionMessage)
+{
+    {
+        SCOPED_TRACE("two-dimensional templates");
+        TestArray objects = LongArray(0, {1, 2});
+        TestArray templates = TwoDimensionalTextArray(0, 2);
+        EXPECT_EQ(E_INVALIDARG, Create(objects, templates));
+        ExpectNothingSent(CreatePriming(), kActivity, kDimensionError);
+    }
+    {
+        SCOPED_TRACE("two-dimensional objects");
+        TestArray objects = TwoDimensionalLongArray();
+        TestArray templates = TextArray(0, {L"A", L"B"});
+        EXPECT_EQ(E_INVALIDARG, Create(objects, templates));
+        ExpectNothingSent(CreatePriming(), kActivity, kDimensionError);
+    }
+}
+
+TEST_F(CreateDatasheetsTest, ArraysOfEveryShapeGiveTheRequestOrInvalidArgument)
+{
+    TestArray templates = TextArray(-1, {L"m", L"z", L"o", L"t"}); // indices -1 to 2
+    const VARTYPE types[] = {VT_I2, VT_I4, VT_INT, VT_UI4, VT_R8, VT_BSTR, VT_VARIANT};
+    for (VARTYPE type : types) {
+        for (UINT dimensions : {1u, 2u, 3u}) {
+            for (LONG lower : {-2, -1, 0, 2, 3}) {
+                for (ULONG count : {0ul, 1ul, 2ul}) {
+                    SCOPED_TRACE("type " + std::to_string(type) + ", dimensions " + std::to_string(dimensions) +
+                                 ", lower " + std::to_string(lower) + ", count " + std::to_string(count));
+                    SAFEARRAYBOUND bounds[3] = {{count, lower}, {2, 0}, {1, 0}};
+                    TestArray objects(SafeArrayCreate(type, dimensions, bounds));
+                    ASSERT_NE(nullptr, objects.Get());
+                    const bool fits = count == 0 || (lower >= -1 && lower + static_cast<LONG>(count) - 1 <= 2);
+                    const bool valid = type == VT_I4 && dimensions == 1 && fits;
+                    const HRESULT hr = Create(objects, templates);
+                    if (valid) {
+                        EXPECT_EQ(S_OK, hr);
+                        std::wstring datasheets;
+                        const wchar_t* names[] = {L"m", L"z", L"o", L"t"};
+                        for (ULONG i = 0; i < count; ++i) datasheets += Datasheet(L"0", names[lower + 1 + static_cast<LONG>(i)]);
+                        EXPECT_EQ(Envelope(L"7", L"0", datasheets), SentRequest());
+                    } else {
+                        EXPECT_EQ(E_INVALIDARG, hr);
+                        ExpectRecords(CreatePriming(), fresh->Records());
+                        TakeErrorObject();
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CreateDatasheetsTest, TheCallersArraysAreLeftAsTheyWere)
+{
+    TestArray objects = LongArray(3, {10, 20});
+    TestArray templates = TextArray(3, {L"A", L"B"});
+    SAFEARRAY* objectArray = objects.Get();
+    EXPECT_EQ(S_OK, Create(objects, templates));
+    EXPECT_EQ(objectArray, objects.Get());
+    EXPECT_EQ(0u, objects.Get()->cLocks);
+    EXPECT_EQ(0u, templates.Get()->cLocks);
+    LONG index = 4;
+    ScopedBstr text;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(templates.Get(), &index, text.Receive()));
+    EXPECT_EQ(L"B", FromBstr(text.Get()));
+}
+
+TEST_F(CreateDatasheetsTest, WithoutIWorkspaceFailsWithENoInterfaceBeforeAnyArrayIsRead)
+{
+    ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
+        BSTR result = SysAllocString(L"sentinel");
+        // Null arrays too: the workspace is looked at first.
+        EXPECT_EQ(E_NOINTERFACE, services->CreateDatasheets(candidate, nullptr, nullptr, 7, 0, &result));
+        EXPECT_EQ(L"sentinel", FromBstr(result));
+        SysFreeString(result);
+        const auto error = TakeErrorObject();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(kActivity, error->source);
+        EXPECT_EQ(L"<TQError Desc=\"" + SystemTextOf(E_NOINTERFACE) + L"\" HR=\"E_NOINTERFACE\" />", error->description);
+    }
+}
+
+HRESULT CallCreate(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched)
+{
+    TestArray objects = LongArray(0, {10, 20});
+    TestArray templates = TextArray(0, {L"T1", L"T2"});
+    BSTR result = SysAllocString(L"sentinel");
+    const HRESULT hr =
+        services->CreateDatasheets(pWorkspace, objects.Address(), templates.Address(), 7, VARIANT_TRUE, &result);
+    untouched = FromBstr(result) == L"sentinel";
+    SysFreeString(result);
+    return hr;
+}
+
+TEST_F(CreateDatasheetsTest, FaultSweep)
+{
+    bool untouched = false;
+    ASSERT_EQ(S_OK, CallCreate(services.Get(), workspace->Dispatch(), untouched));
+    RunFaultSweep({CallCreate, workspace->Records(), kActivity, nullptr});
+}
+
+TEST_F(CreateDatasheetsTest, DomFaultSweep)
+{
+    RunDomFaultSweep({CallCreate,
+                      {
+                          L"CreateInstance",
+                          L"createElement(\"XMLMessage\")",
+                          L"setAttribute(XMLMessage, \"TargetId\", VT_BSTR \"App\")",
+                          L"setAttribute(XMLMessage, \"Status\", VT_BSTR \"\")",
+                          L"putref_documentElement(XMLMessage)",
+                          L"createElement(\"CreateDocuments\")",
+                          L"setAttribute(CreateDocuments, \"CaseId\", VT_I4 7)",
+                          L"setAttribute(CreateDocuments, \"CreateAsBuiltSummary\", VT_INT 1)",
+                          L"appendChild(XMLMessage, CreateDocuments)",
+                          L"createElement(\"Datasheet\")",
+                          L"setAttribute(Datasheet, \"ObjectId\", VT_I4 10)",
+                          L"setAttribute(Datasheet, \"TemplateId\", VT_BSTR \"T1\")",
+                          L"appendChild(CreateDocuments, Datasheet)",
+                          L"createElement(\"Datasheet\")",
+                          L"setAttribute(Datasheet, \"ObjectId\", VT_I4 20)",
+                          L"setAttribute(Datasheet, \"TemplateId\", VT_BSTR \"T2\")",
+                          L"appendChild(CreateDocuments, Datasheet)",
+                          L"get_xml",
+                      },
+                      CreatePriming(), kActivity});
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "datasheettest.h"
+
+#include "core/comptr.h"
+#include "core/scopedbstr.h"
+
+namespace {
+
+std::wstring Escaped(const std::wstring& text, bool attribute)
+{
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += attribute ? L"&quot;" : L"\""; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring BstrText(BSTR text)
+{
+    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
+
+void WriteNode(IXMLDOMNode* node, std::wstring& out)
+{
+    DOMNodeType type = NODE_INVALID;
+    node->get_nodeType(&type);
+    if (type == NODE_TEXT) {
+        ScopedBstr text;
+        node->get_text(text.Receive());
+        out += Escaped(BstrText(text.Get()), false);
+        return;
+    }
+    if (type != NODE_ELEMENT) {
+        out += L"<?node type " + std::to_wstring(type) + L"?>";
+        return;
+    }
+    ScopedBstr name;
+    node->get_nodeName(name.Receive());
+    out += L"<" + BstrText(name.Get());
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    node->get_attributes(attributes.Receive());
+    LONG count = 0;
+    if (attributes) attributes->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> attribute;
+        attributes->get_item(i, attribute.Receive());
+        ScopedBstr attributeName;
+        ScopedBstr value;
+        attribute->get_nodeName(attributeName.Receive());
+        attribute->get_text(value.Receive());
+        out += L" " + BstrText(attributeName.Get()) + L"=\"" + Escaped(BstrText(value.Get()), true) + L"\"";
+    }
+    ComPtr<IXMLDOMNodeList> children;
+    node->get_childNodes(children.Receive());
+    LONG childCount = 0;
+    if (children) children->get_length(&childCount);
+    if (childCount == 0) {
+        out += L"/>";
+        return;
+    }
+    out += L">";
+    for (LONG i = 0; i < childCount; ++i) {
+        ComPtr<IXMLDOMNode> child;
+        children->get_item(i, child.Receive());
+        WriteNode(child.Get(), out);
+    }
+    out += L"</" + BstrText(name.Get()) + L">";
+}
+
+SAFEARRAY* NewVector(VARTYPE type, LONG lower, ULONG count)
+{
+    SAFEARRAYBOUND bound = {count, lower};
+    SAFEARRAY* array = SafeArrayCreate(type, 1, &bound);
+    EXPECT_NE(nullptr, array);
+    return array;
+}
+
+} // namespace
+
+std::wstring CanonicalXml(const std::wstring& xml)
+{
+    ComPtr<IXMLDOMDocument> document;
+    EXPECT_EQ(S_OK, CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                     reinterpret_cast<void**>(document.Receive())));
+    if (!document) return L"no document";
+    ScopedBstr text(xml.c_str());
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    if (document->loadXML(text.Get(), &parsed) != S_OK || parsed != VARIANT_TRUE) return L"not well-formed";
+    std::wstring out;
+    ComPtr<IXMLDOMNodeList> children;
+    document->get_childNodes(children.Receive());
+    LONG count = 0;
+    children->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> child;
+        children->get_item(i, child.Receive());
+        WriteNode(child.Get(), out);
+    }
+    return out;
+}
+
+Steps WithRequestPlaceholder(const Steps& records)
+{
+    Steps out;
+    for (const auto& record : records) {
+        out.push_back(record.rfind(L"SetRequestXml(\"", 0) == 0 ? L"SetRequestXml(<request>)" : record);
+    }
+    return out;
+}
+
+TestArray::~TestArray()
+{
+    if (m_array) SafeArrayDestroy(m_array);
+}
+
+TestArray LongArray(LONG lower, const std::vector<LONG>& values)
+{
+    SAFEARRAY* array = NewVector(VT_I4, lower, static_cast<ULONG>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        LONG index = lower + static_cast<LONG>(i);
+        LONG value = values[i];
+        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, &value));
+    }
+    return TestArray(array);
+}
+
+TestArray IntArray(LONG lower, const std::vector<INT>& values)
+{
+    SAFEARRAY* array = NewVector(VT_INT, lower, static_cast<ULONG>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        LONG index = lower + static_cast<LONG>(i);
+        INT value = values[i];
+        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, &value));
+    }
+    return TestArray(array);
+}
+
+TestArray TextArray(LONG lower, const std::vector<const wchar_t*>& texts)
+{
+    SAFEARRAY* array = NewVector(VT_BSTR, lower, static_cast<ULONG>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i]) continue; // stays a null BSTR
+        LONG index = lower + static_cast<LONG>(i);
+        ScopedBstr text(texts[i]);
+        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, text.Get()));
+    }
+    return TestArray(array);
+}
+
+TestArray TwoDimensionalTextArray(LONG rowLower, ULONG rows)
+{
+    // Bounds are given first dimension first.
+    SAFEARRAYBOUND bounds[2] = {{rows, rowLower}, {2, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 2, bounds);
+    EXPECT_NE(nullptr, array);
+    LONG lower = 0;
+    EXPECT_EQ(S_OK, SafeArrayGetLBound(array, 1, &lower));
+    EXPECT_EQ(rowLower, lower) << "the first dimension is the rows";
+    // The first dimension varies fastest in memory.
+    BSTR* data = nullptr;
+    EXPECT_EQ(S_OK, SafeArrayAccessData(array, reinterpret_cast<void**>(&data)));
+    for (ULONG c = 0; c < 2; ++c) {
+        for (ULONG r = 0; r < rows; ++r) {
+            const std::wstring text = L"r" + std::to_wstring(rowLower + static_cast<LONG>(r)) + L"c" + std::to_wstring(c);
+            data[c * rows + r] = SysAllocString(text.c_str());
+        }
+    }
+    SafeArrayUnaccessData(array);
+    return TestArray(array);
+}
+
+TestArray TwoDimensionalLongArray()
+{
+    SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+    return TestArray(SafeArrayCreate(VT_I4, 2, bounds));
+}
+
+void RunDomFaultSweep(const DomSweepCase& sweep)
+{
+    const HRESULT injected = static_cast<HRESULT>(0x80040155L);
+    const int liveBefore = LiveTestObjects();
+    {
+        FakeDomClass fake(FreeThreadedDomClsid());
+        ComPtr<ITQCExplorerServices> services = NewServices();
+        RecordingWorkspace workspace;
+        bool untouched = false;
+        EXPECT_EQ(S_OK, sweep.call(services.Get(), workspace.Dispatch(), untouched));
+        ExpectRecords(sweep.domSteps, fake.Records());
+        ClearThreadError();
+    }
+    for (size_t step = 0; step < sweep.domSteps.size(); ++step) {
+        SCOPED_TRACE("failing DOM step " + std::to_string(step) + ": " + Narrow(sweep.domSteps[step]));
+        ClearThreadError();
+        {
+            FakeDomClass fake(FreeThreadedDomClsid());
+            const std::wstring description = L"injected DOM failure at step " + std::to_wstring(step);
+            fake.FailAt(step, injected, description);
+            ComPtr<ITQCExplorerServices> services = NewServices();
+            RecordingWorkspace workspace;
+
+            bool untouched = false;
+            EXPECT_EQ(injected, sweep.call(services.Get(), workspace.Dispatch(), untouched));
+            ExpectRecords(Steps(sweep.domSteps.begin(), sweep.domSteps.begin() + static_cast<long>(step) + 1),
+                          fake.Records());
+            ExpectRecords(sweep.primingSteps, workspace.Records());
+            EXPECT_TRUE(untouched) << "the result was written on a failure";
+            const auto error = TakeErrorObject();
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(sweep.activity, error->source);
+            EXPECT_NE(std::wstring::npos, error->description.find(description)) << Narrow(error->description);
+        }
+        EXPECT_EQ(liveBefore, LiveTestObjects()) << "a test double was not released";
+        EXPECT_EQ(0, LiveFakeDomObjects()) << "a fake DOM object was not released";
+    }
+}
+
+void DatasheetMemberTest::SetUp()
+{
+    MemberTest::SetUp();
+    fresh = std::make_unique<RecordingWorkspace>();
+}
+
+void DatasheetMemberTest::TearDown()
+{
+    fresh.reset();
+    SysFreeString(m_result);
+    m_result = nullptr;
+    MemberTest::TearDown();
+}
+
+HRESULT DatasheetMemberTest::Call(const std::function<HRESULT(IDispatch*, BSTR*)>& call)
+{
+    if (m_used) fresh = std::make_unique<RecordingWorkspace>();
+    m_used = true;
+    SysFreeString(m_result);
+    m_result = SysAllocString(L"sentinel");
+    return call(fresh->Dispatch(), &m_result);
+}
+
+std::wstring DatasheetMemberTest::SentRequest()
+{
+    const auto requests = fresh->Requests();
+    EXPECT_EQ(1u, requests.size());
+    return requests.size() == 1 ? CanonicalXml(requests[0]) : L"";
+}
+
+void DatasheetMemberTest::ExpectNothingSent(const Steps& priming, const wchar_t* activity,
+                                            const std::wstring& description)
+{
+    ExpectRecords(priming, fresh->Records());
+    EXPECT_EQ(L"sentinel", ResultText());
+    const auto error = TakeErrorObject();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(activity, error->source);
+    EXPECT_EQ(description, error->description);
+}

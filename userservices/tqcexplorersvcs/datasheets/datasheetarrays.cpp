@@ -1,0 +1,117 @@
+#include "datasheetarrays.h"
+
+#include "../core/argumenterror.h"
+
+#include <new>
+
+namespace {
+
+const wchar_t kNullArray[] = L"The array is null";
+const wchar_t kWrongElementType[] = L"The array does not hold elements of the expected type";
+const wchar_t kNoBounds[] = L"The array has no bounds";
+const wchar_t kIndexOutOfBounds[] = L"Array index out of bounds";
+const wchar_t kDimensionMessage[] = L"Invalid object/data template array dimentions, show be 1";
+
+[[noreturn]] void ThrowArgumentError(const wchar_t* message)
+{
+    throw CArgumentError{E_INVALIDARG, message};
+}
+
+void CheckElementType(SAFEARRAY* array, VARTYPE elementType)
+{
+    if (!array) ThrowArgumentError(kNullArray);
+    VARTYPE stored = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(array, &stored)) || stored != elementType) ThrowArgumentError(kWrongElementType);
+}
+
+} // namespace
+
+CArrayCopy::CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType) : m_type(elementType)
+{
+    CheckElementType(array ? *array : nullptr, elementType);
+    TQ_CHECK(activity, SafeArrayCopy(*array, m_copy.Receive()));
+    if (!m_copy.Get()) ThrowArgumentError(kNullArray);
+    TQ_CHECK(activity, SafeArrayLock(m_copy.Get()));
+    m_locked = true;
+}
+
+CArrayCopy::~CArrayCopy()
+{
+    if (m_locked) SafeArrayUnlock(m_copy.Get());
+}
+
+ArrayBounds CArrayCopy::Bounds() const
+{
+    ArrayBounds bounds{0, -1};
+    if (FAILED(SafeArrayGetLBound(m_copy.Get(), 1, &bounds.lower)) ||
+        FAILED(SafeArrayGetUBound(m_copy.Get(), 1, &bounds.upper))) {
+        ThrowArgumentError(kNoBounds);
+    }
+    return bounds;
+}
+
+const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
+{
+    if (type != m_type) ThrowArgumentError(kWrongElementType);
+    const ArrayBounds bounds = Bounds();
+    if (index < bounds.lower || index > bounds.upper) ThrowArgumentError(kIndexOutOfBounds);
+
+    const UINT dimensions = Dimensions();
+    if (dimensions == 1) {
+        // One dimension is contiguous; the offset is taken unsigned, so an
+        // array at the top of the index range is read like any other (the
+        // platform's index lookup overflows there).
+        const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
+        return static_cast<const BYTE*>(m_copy.Get()->pvData) + offset * m_copy.Get()->cbElements;
+    }
+    // One index per dimension, the first dimension's first; every other
+    // dimension stays at its lower bound.
+    std::vector<LONG> indices(dimensions);
+    for (UINT d = 2; d <= dimensions; ++d) {
+        if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &indices[d - 1]))) ThrowArgumentError(kNoBounds);
+    }
+    indices[0] = index;
+    void* element = nullptr;
+    if (FAILED(SafeArrayPtrOfIndex(m_copy.Get(), indices.data(), &element)) || !element) {
+        ThrowArgumentError(kIndexOutOfBounds);
+    }
+    return element;
+}
+
+LONG CArrayCopy::LongAt(LONG index) const
+{
+    return *static_cast<const LONG*>(ElementAt(index, VT_I4));
+}
+
+ScopedBstr CArrayCopy::TextAt(LONG index) const
+{
+    return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR)));
+}
+
+void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArrayCopy& second)
+{
+    if (first.Dimensions() != 1 || second.Dimensions() != 1) activity.Fail(E_INVALIDARG, kDimensionMessage);
+}
+
+ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
+{
+    ScopedSafeArray result;
+    result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size())));
+    if (!result.Get()) throw std::bad_alloc();
+    if (!values.empty()) {
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(result.Get(), &data))) throw std::bad_alloc();
+        LONG* elements = static_cast<LONG*>(data);
+        for (size_t i = 0; i < values.size(); ++i) elements[i] = values[i];
+        SafeArrayUnaccessData(result.Get());
+    }
+    return result;
+}
+
+ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType)
+{
+    ScopedSafeArray owned;
+    owned.Reset(array);
+    CheckElementType(array, elementType);
+    return owned;
+}

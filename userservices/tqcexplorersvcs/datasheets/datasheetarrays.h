@@ -1,0 +1,106 @@
+// The SAFEARRAY helpers of the datasheet members. Arrays a caller hands in
+// are copied and the member works on the copy; arrays handed out have one
+// dimension, lower bound 0 and VT_I4 elements. A null array, a wrong element
+// type and an index outside the bounds are the array library's
+// invalid-argument failures (CArgumentError with E_INVALIDARG): exceptions of
+// another kind, which end the member through OnOtherException.
+#pragma once
+
+#include "../core/activity.h"
+#include "../core/scopedbstr.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <vector>
+
+// Scope-bound owner of one SAFEARRAY.
+class ScopedSafeArray
+{
+public:
+    ScopedSafeArray() noexcept = default;
+    ScopedSafeArray(const ScopedSafeArray&) = delete;
+    ScopedSafeArray& operator=(const ScopedSafeArray&) = delete;
+    ScopedSafeArray(ScopedSafeArray&& other) noexcept : m_array(other.Release()) {}
+    ~ScopedSafeArray() { Reset(); }
+
+    SAFEARRAY* Get() const noexcept { return m_array; }
+    SAFEARRAY** Receive() noexcept
+    {
+        Reset();
+        return &m_array;
+    }
+    void Reset(SAFEARRAY* array = nullptr) noexcept
+    {
+        if (m_array && m_array != array) SafeArrayDestroy(m_array);
+        m_array = array;
+    }
+    // Hands the array and its ownership on.
+    SAFEARRAY* Release() noexcept
+    {
+        SAFEARRAY* array = m_array;
+        m_array = nullptr;
+        return array;
+    }
+
+private:
+    SAFEARRAY* m_array = nullptr;
+};
+
+// Lower and upper bound of an array's first dimension; loops run from the
+// lower to the upper bound inclusive.
+struct ArrayBounds
+{
+    LONG lower;
+    LONG upper;
+    ULONG Count() const noexcept
+    {
+        return upper < lower ? 0 : static_cast<ULONG>(upper) - static_cast<ULONG>(lower) + 1;
+    }
+    // The index at `position` (0 to Count() - 1) from the lower bound.
+    LONG IndexAt(ULONG position) const noexcept
+    {
+        return static_cast<LONG>(static_cast<ULONG>(lower) + position);
+    }
+};
+
+// A caller's array, copied in: refuses a null array and another element type
+// than `elementType` (VT_I4 or VT_BSTR), copies the whole array (the copy's
+// HRESULT goes to the activity) and holds the copy locked while it lives.
+// The caller's array is never changed.
+class CArrayCopy
+{
+public:
+    CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType);
+    ~CArrayCopy();
+    CArrayCopy(const CArrayCopy&) = delete;
+    CArrayCopy& operator=(const CArrayCopy&) = delete;
+
+    SAFEARRAY* Get() const noexcept { return m_copy.Get(); }
+    UINT Dimensions() const noexcept { return SafeArrayGetDim(m_copy.Get()); }
+    ArrayBounds Bounds() const;
+    // Elements by index value of the first dimension, bounds-checked; in an
+    // array of more dimensions, at the lower bound of each other dimension.
+    LONG LongAt(LONG index) const;
+    // A fresh copy of the text up to its first NUL; a null element stays null.
+    ScopedBstr TextAt(LONG index) const;
+
+private:
+    const void* ElementAt(LONG index, VARTYPE type) const;
+
+    ScopedSafeArray m_copy;
+    VARTYPE m_type;
+    bool m_locked = false;
+};
+
+// Both arrays of a request must have one dimension: else the member fails
+// with E_INVALIDARG and the message "Invalid object/data template array
+// dimentions, show be 1".
+void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArrayCopy& second);
+
+// A new array of VT_I4 with lower bound 0 holding `values` in order.
+ScopedSafeArray NewResultArray(const std::vector<LONG>& values);
+
+// Becomes the owner of an array a dialog handed out, after checking that it
+// is not null and holds `elementType` elements.
+ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType);
