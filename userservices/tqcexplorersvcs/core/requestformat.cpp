@@ -67,32 +67,39 @@ void FormatRequestV(CTextBuffer& out, const wchar_t* pattern, va_list arguments)
     out.Append(start);
 }
 
-ScopedBstr FixedBufferRequest(const wchar_t* pattern, ...)
+// Both formattings compose on the stack first, so a request of usual length
+// costs no heap allocation; longer ones grow on the heap.
+static ScopedBstr FormatOnStack(const wchar_t* pattern, va_list arguments)
 {
     CStackTextBuffer<kFixedBufferLength> text;
+    FormatRequestV(text, pattern, arguments);
+    return ToBstr(text);
+}
+
+ScopedBstr FixedBufferRequest(const wchar_t* pattern, ...)
+{
     va_list arguments;
     va_start(arguments, pattern);
     try {
-        FormatRequestV(text, pattern, arguments);
+        ScopedBstr request = FormatOnStack(pattern, arguments);
+        va_end(arguments);
+        return request;
     } catch (...) {
         va_end(arguments);
         throw;
     }
-    va_end(arguments);
-    return ToBstr(text);
 }
 
 ScopedBstr GrowableRequest(const wchar_t* pattern, ...)
 {
-    CTextBuffer text;
     va_list arguments;
     va_start(arguments, pattern);
     try {
-        FormatRequestV(text, pattern, arguments);
+        ScopedBstr request = FormatOnStack(pattern, arguments);
+        va_end(arguments);
+        return request;
     } catch (...) {
         va_end(arguments);
         throw;
     }
-    va_end(arguments);
-    return ToBstr(text);
 }

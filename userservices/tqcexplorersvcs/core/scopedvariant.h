@@ -9,10 +9,10 @@
 class ScopedVariant
 {
 public:
-    ScopedVariant() noexcept { VariantInit(&m_var); }
+    ScopedVariant() noexcept { m_var.vt = VT_EMPTY; }
     ScopedVariant(const ScopedVariant&) = delete;
     ScopedVariant& operator=(const ScopedVariant&) = delete;
-    ~ScopedVariant() { VariantClear(&m_var); }
+    ~ScopedVariant() { Clear(); }
 
     static ScopedVariant Long(LONG value) noexcept
     {
@@ -41,15 +41,37 @@ public:
     ScopedVariant(ScopedVariant&& other) noexcept
     {
         m_var = other.m_var;
-        VariantInit(&other.m_var);
+        other.m_var.vt = VT_EMPTY;
     }
 
     const VARIANT& Get() const noexcept { return m_var; }
     VARIANT* Receive() noexcept
     {
-        VariantClear(&m_var);
+        Clear();
         return &m_var;
     }
+
+private:
+    // Values that own nothing need no call into the platform to be cleared;
+    // request values are mostly such numbers and flags.
+    void Clear() noexcept
+    {
+        switch (m_var.vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+        case VT_I2:
+        case VT_I4:
+        case VT_INT:
+        case VT_BOOL:
+        case VT_R8:
+            m_var.vt = VT_EMPTY;
+            break;
+        default:
+            VariantClear(&m_var);
+        }
+    }
+
+public:
 
 private:
     VARIANT m_var;

@@ -46,7 +46,8 @@ void CTextBuffer::Append(const wchar_t* text, size_t length)
 {
     if (!length) return;
     Reserve(Length() + length);
-    wmemcpy(m_end, text, length);
+    // Most pieces are a few characters: copy them here rather than call out.
+    for (size_t i = 0; i < length; ++i) m_end[i] = text[i];
     m_end += length;
     *m_end = L'\0';
 }
