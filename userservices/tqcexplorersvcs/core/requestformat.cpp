@@ -4,17 +4,44 @@
 
 #include <cwchar>
 #include <new>
+#include <string>
 
 namespace {
 
 const size_t kFixedBufferLength = 200;
 
+const wchar_t* EntityFor(wchar_t c) noexcept
+{
+    return c == L'&' ? L"&amp;" : c == L'<' ? L"&lt;" : c == L'"' ? L"&quot;" : nullptr;
+}
+
 void AppendEscaped(CTextBuffer& out, const wchar_t* text)
 {
     if (!text) return;
+    size_t escapedLength = 0;
+    for (const wchar_t* p = text; *p; ++p) {
+        const wchar_t* entity = EntityFor(*p);
+        escapedLength += entity ? wcslen(entity) : 1;
+    }
+    // The buffer grows in steps of a fixed size: a long text appended piece
+    // by piece would be copied over and over. Escape it apart, append once.
+    if (escapedLength > kFixedBufferLength) {
+        std::wstring escaped;
+        escaped.reserve(escapedLength);
+        for (const wchar_t* p = text; *p; ++p) {
+            const wchar_t* entity = EntityFor(*p);
+            if (entity) {
+                escaped += entity;
+            } else {
+                escaped += *p;
+            }
+        }
+        out.Append(escaped.data(), escaped.size());
+        return;
+    }
     const wchar_t* start = text;
     for (const wchar_t* p = text; *p; ++p) {
-        const wchar_t* entity = *p == L'&' ? L"&amp;" : *p == L'<' ? L"&lt;" : *p == L'"' ? L"&quot;" : nullptr;
+        const wchar_t* entity = EntityFor(*p);
         if (!entity) continue;
         out.Append(start, static_cast<size_t>(p - start));
         out.Append(entity);
