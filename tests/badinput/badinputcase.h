@@ -73,6 +73,7 @@ struct Outcome
 {
     HRESULT hr = E_UNEXPECTED;    // the member's answer (EXCEPINFO's code by name)
     HRESULT invoked = S_OK;       // Invoke's own answer (by name)
+    bool byName = false;
     bool refusedByDispatch = false;
     std::optional<ErrorObject> error;
     bool textNull = true;

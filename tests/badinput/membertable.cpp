@@ -447,13 +447,11 @@ std::wstring Canonical(const std::wstring& xml)
                     text += xml[p++];
                 }
             }
-            if (open.empty()) {
-                for (wchar_t c : text) {
-                    if (!IsBlank(c)) return bad;
-                }
-                continue;
-            }
-            if (text.empty()) continue;
+            bool blank = true;
+            for (wchar_t c : text) blank = blank && IsBlank(c);
+            // Blanks between elements are the serializer's layout.
+            if (blank) continue;
+            if (open.empty()) return bad;
             if (startTagPending) out += L">";
             startTagPending = false;
             std::wstring escaped;

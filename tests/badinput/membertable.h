@@ -90,7 +90,7 @@ std::wstring EscapedAttribute(BSTR text);
 std::wstring UpToNul(BSTR text);
 
 // A document text re-written in one form: empty elements as "<a/>",
-// attributes in order with & < > " escaped, text with & < > escaped, blanks
-// around the root dropped; "not well-formed" when it is not.
+// attributes in order with & < > " escaped, text with & < > escaped, text
+// of blanks only dropped; "not well-formed" when it is not.
 std::wstring Canonical(const std::wstring& xml);
 std::wstring CanonicalAttribute(const std::wstring& value);
