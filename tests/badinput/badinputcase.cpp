@@ -315,8 +315,9 @@ void CheckCase(const Member& member, const Inputs& in, const Outcome& outcome, c
     for (const std::wstring& record : records) executed = executed || Operation(record) == L"Execute";
 
     if (outcome.refusedByDispatch) {
-        // A refusal of the dispatch layer: a DISP_E_ code, the member never ran.
-        EXPECT_EQ(FACILITY_DISPATCH, HRESULT_FACILITY(outcome.hr)) << std::hex << outcome.hr;
+        // A refusal of the dispatch layer (a DISP_E_ code, or the failure of
+        // its copy of an argument): the member never ran.
+        EXPECT_TRUE(FAILED(outcome.hr));
         EXPECT_TRUE(records.empty()) << "the member ran although Invoke refused the arguments";
         return;
     }

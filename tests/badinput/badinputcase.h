@@ -10,6 +10,7 @@
 #include "support/membertest.h"
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     OwnedArray(OwnedArray&& other) noexcept : m_array(other.m_array) { other.m_array = nullptr; }
     OwnedArray(const OwnedArray&) = delete;
     OwnedArray& operator=(const OwnedArray&) = delete;
+    OwnedArray& operator=(OwnedArray&& other) noexcept
+    {
+        std::swap(m_array, other.m_array);
+        return *this;
+    }
     ~OwnedArray();
     SAFEARRAY* Get() const noexcept { return m_array; }
 
