@@ -35,7 +35,8 @@ TEST_F(GetUnitSetsTest, ReturnsTheSuccessCodeOfGetResponseXml)
 TEST_F(GetUnitSetsTest, ANullResponseIsHandedBackAsNull)
 {
     workspace->SetResponse(std::nullopt);
-    BSTR sets = SysAllocString(L"sentinel");
+    ScopedBstr sentinel(L"sentinel");
+    BSTR sets = sentinel.Get(); // an [out] text is overwritten, not freed, by the callee
     EXPECT_EQ(S_OK, services->GetUnitSets(workspace->Dispatch(), &sets));
     EXPECT_EQ(nullptr, sets);
 }

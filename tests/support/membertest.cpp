@@ -1,5 +1,7 @@
 #include "membertest.h"
 
+#include "mallocspy.h"
+
 void ExpectRecords(const Steps& expected, const Steps& actual)
 {
     std::string want;
@@ -12,6 +14,7 @@ void ExpectRecords(const Steps& expected, const Steps& actual)
 void MemberTest::SetUp()
 {
     ClearThreadError();
+    m_taskBlocksBefore = LiveTaskBlocks();
     services = NewServices();
     workspace = std::make_unique<RecordingWorkspace>();
 }
@@ -22,6 +25,7 @@ void MemberTest::TearDown()
     workspace.reset();
     ClearThreadError();
     EXPECT_EQ(0, LiveTestObjects()) << "a test double was not released";
+    EXPECT_EQ(m_taskBlocksBefore, LiveTaskBlocks()) << "BSTRs or SAFEARRAYs were not freed";
 }
 
 void RunFaultSweep(const SweepCase& sweep)

@@ -26,6 +26,9 @@ protected:
 
     ComPtr<ITQCExplorerServices> services;
     std::unique_ptr<RecordingWorkspace> workspace;
+
+private:
+    long m_taskBlocksBefore = 0;
 };
 
 // One member call for the sweep: runs the member on `pWorkspace` with its

@@ -32,18 +32,14 @@ CActivity& CActivity::Check(HRESULT hr) noexcept
 void CActivity::CheckFailed(const CSourcePosition& position, HRESULT hr)
 {
     Check(hr);
-    FailAt(position, 0);
+    ErrorDescription::Compose(*this, &position, 0, nullptr, nullptr);
+    Raise();
 }
 
 HRESULT CActivity::Result() noexcept
 {
     if (m_errorInfo) SetErrorInfo(0, m_errorInfo.Get());
     return m_hr;
-}
-
-void CActivity::Raise()
-{
-    throw TQComException{m_hr, m_errorInfo, m_level, m_name};
 }
 
 void CActivity::FailAt(const CSourcePosition& position, HRESULT hr)

@@ -71,7 +71,9 @@ public:
 
 private:
     [[noreturn]] void CheckFailed(const CSourcePosition& position, HRESULT hr);
-    [[noreturn]] void Raise();
+    // Thrown where the failure is found: every frame between the throw and
+    // the member's catch adds to the cost of the failure path.
+    [[noreturn]] void Raise() { throw TQComException{m_hr, m_errorInfo, m_level, m_name}; }
     void FailV(HRESULT hr, const wchar_t* message, va_list arguments);
 
     HRESULT m_hr = S_OK;

@@ -1,5 +1,7 @@
 #include "errordescription.h"
 
+#include "numbertext.h"
+
 #include "activity.h"
 #include "scopedbstr.h"
 #include "tracelog.h"
@@ -76,8 +78,8 @@ void AppendRegistryGuid(CTextBuffer& out, REFGUID guid)
 
 void AppendHexHr(CTextBuffer& out, HRESULT hr)
 {
-    wchar_t text[16];
-    swprintf(text, 16, L"0x%lx", static_cast<unsigned long>(hr));
+    wchar_t text[16] = L"0x";
+    HexText(text + 2, static_cast<unsigned long>(hr));
     out.Append(text);
 }
 

@@ -1,5 +1,7 @@
 #include "requestformat.h"
 
+#include "numbertext.h"
+
 #include <cwchar>
 #include <new>
 
@@ -24,7 +26,7 @@ void AppendEscaped(CTextBuffer& out, const wchar_t* text)
 void AppendDecimal(CTextBuffer& out, long value)
 {
     wchar_t digits[16];
-    swprintf(digits, 16, L"%ld", value);
+    DecimalText(digits, value);
     out.Append(digits);
 }
 

@@ -1,5 +1,7 @@
 #include "tracelog.h"
 
+#include "numbertext.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -65,7 +67,7 @@ void CTraceLog::WritePosition(const wchar_t* path, int line, const wchar_t* text
 {
     if (!path) return;
     wchar_t number[16];
-    swprintf(number, 16, L"%d", line);
+    DecimalText(number, line);
     Put(path);
     Put(L"(");
     Put(number);
