@@ -73,7 +73,12 @@ TEST_F(EndToEndClient, ListDatasheetsByTemplateSendsEachTemplate)
     EXPECT_TRUE(Contains(listing, L"<Datasheet Status=\"2\" DocumentId=\"55\""));
     EXPECT_TRUE(Contains(listing, L"<Datasheet Status=\"0\" ObjectId=\"1005\" TemplateId=\"DS-PUMP\""));
     const std::wstring request = LoggedRequest(LogCount() - 1);
-    EXPECT_TRUE(Contains(request, L"<TemplateId>DS-COMPRESSOR</TemplateId><TemplateId>DS-PUMP</TemplateId>")) << Narrow(request);
+    // The request is a DOM serialisation: element order counts, layout does not.
+    const size_t first = request.find(L"<TemplateId>DS-COMPRESSOR</TemplateId>");
+    const size_t second = request.find(L"<TemplateId>DS-PUMP</TemplateId>");
+    EXPECT_NE(std::wstring::npos, first) << Narrow(request);
+    EXPECT_NE(std::wstring::npos, second) << Narrow(request);
+    EXPECT_LT(first, second) << Narrow(request);
 }
 
 TEST_F(EndToEndClient, AddFolderContentTakesAVariantArray)
