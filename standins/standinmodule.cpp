@@ -1,5 +1,9 @@
 #include "standinmodule.h"
 
+#include "documenthandler.h"
+#include "resource.h"
+#include "selectcasedlg.h"
+#include "selectdatasheetsdlg.h"
 #include "standinworkspace.h"
 
 #include "../userservices/tqcexplorersvcs/core/comptr.h"
@@ -12,6 +16,11 @@ CStandInModule _Module;
 
 ObjectMapEntry g_standInObjects[] = {
     {&CLSID_StandInWorkspace, &CStandInWorkspace::UpdateRegistry, &CStandInWorkspace::CreateInstance, nullptr},
+    {&CLSID_TQCSelectCaseDlg, &CSelectCaseDlg::UpdateRegistry, &CSelectCaseDlg::CreateInstance, nullptr},
+    {&CLSID_SelectDatasheetsDlg, &CSelectDatasheetsDlg::UpdateRegistry, &CSelectDatasheetsDlg::CreateInstance, nullptr},
+    {&CLSID_SelectDatasheetsByTypeDlg, &CSelectDatasheetsByTypeDlg::UpdateRegistry, &CSelectDatasheetsByTypeDlg::CreateInstance,
+     nullptr},
+    {&CLSID_DocumentHandler, &CDocumentHandler::UpdateRegistry, &CDocumentHandler::CreateInstance, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -36,6 +45,21 @@ HRESULT CStandInModule::ModulePath(wchar_t* path, DWORD capacity) const noexcept
 
 HRESULT CStandInModule::UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept
 {
+    return UpdateRegistryScript(resourceId, registering, nullptr, nullptr);
+}
+
+HRESULT CStandInModule::UpdateComponentRegistry(REFCLSID clsid, const wchar_t* name, bool registering) noexcept
+{
+    try {
+        return UpdateRegistryScript(IDR_STANDINCOMPONENT, registering, RegistryForm(clsid).c_str(), name);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CStandInModule::UpdateRegistryScript(UINT resourceId, bool registering, const wchar_t* clsid,
+                                             const wchar_t* name) noexcept
+{
     try {
         HRSRC found = FindResourceW(GetModuleInstance(), MAKEINTRESOURCEW(resourceId), L"REGISTRY");
         if (!found) return HRESULT_FROM_WIN32(GetLastError());
@@ -57,6 +81,9 @@ HRESULT CStandInModule::UpdateRegistryFromResource(UINT resourceId, bool registe
         registrar.AddReplacement(L"LIBID", RegistryForm(GetTypeLibId()).c_str());
         registrar.AddReplacement(L"CLSID_StandInWorkspace", RegistryForm(CLSID_StandInWorkspace).c_str());
         registrar.AddReplacement(L"Module", quoted.c_str());
+        registrar.AddReplacement(L"OUTSIDELIBID", RegistryForm(LIBID_TQCOutsideComponents).c_str());
+        if (clsid) registrar.AddReplacement(L"CLSID", clsid);
+        if (name) registrar.AddReplacement(L"NAME", name);
         return registering ? registrar.RegisterScript(script, length) : registrar.UnregisterScript(script, length);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -75,7 +102,15 @@ HRESULT CStandInModule::RegisterServer() noexcept
     ComPtr<ITypeLib> library;
     hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
     if (FAILED(hr)) return hr;
-    return RegisterTypeLib(library.Get(), path, nullptr);
+    hr = RegisterTypeLib(library.Get(), path, nullptr);
+    if (FAILED(hr)) return hr;
+    // The outside components' type library is the module's second one.
+    wchar_t outsidePath[MAX_PATH * 4 + 4];
+    swprintf(outsidePath, MAX_PATH * 4 + 4, L"%ls\\2", path);
+    ComPtr<ITypeLib> outside;
+    hr = LoadTypeLibEx(outsidePath, REGKIND_NONE, outside.Receive());
+    if (FAILED(hr)) return hr;
+    return RegisterTypeLib(outside.Get(), outsidePath, nullptr);
 }
 
 HRESULT CStandInModule::UnregisterServer() noexcept
@@ -84,6 +119,7 @@ HRESULT CStandInModule::UnregisterServer() noexcept
         HRESULT hr = entry->updateRegistry(false);
         if (FAILED(hr)) return hr;
     }
+    UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, SYS_WIN32);
     return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, SYS_WIN32);
 }
 

@@ -43,6 +43,7 @@ HRESULT CStandInWorkspace::FinalConstruct() noexcept
 {
     try {
         m_state = std::make_shared<CWorkspaceState>();
+        NoteWorkspaceCreated(m_state);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -63,6 +64,8 @@ HRESULT CStandInWorkspace::_InternalQueryInterface(REFIID iid, void** ppv) noexc
         found = static_cast<IStandInWorkspace*>(this);
     } else if (IsEqualIID(iid, IID_IWorkspace)) {
         found = static_cast<IWorkspace*>(this);
+    } else if (IsEqualIID(iid, IID_IStandInState)) {
+        found = static_cast<IStandInState*>(this);
     } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
         found = static_cast<ISupportErrorInfo*>(this);
     } else {
@@ -183,4 +186,49 @@ STDMETHODIMP CStandInWorkspace::CallService(BSTR bstrServer, BSTR bstrMethod, BS
         Hand(m_state->Execute(server, Text(bstrMethod), request), pbstrResponse);
         return S_OK;
     });
+}
+
+STDMETHODIMP CStandInWorkspace::SetDialogPlan(BSTR bstrPlan)
+{
+    return Guard([&] {
+        CDialogPlan plan = ParseDialogPlan(Text(bstrPlan));
+        const bool planned = !plan.text.empty();
+        m_state->SetDialogPlan(planned ? std::optional<CDialogPlan>(std::move(plan)) : std::nullopt);
+        NoteDialogPlan(m_state, planned);
+    });
+}
+
+STDMETHODIMP CStandInWorkspace::get_DialogPlan(BSTR* pbstrPlan)
+{
+    return Guard([&] {
+        const std::optional<CDialogPlan>& plan = m_state->DialogPlan();
+        Hand(plan ? plan->text : std::wstring(), pbstrPlan);
+    });
+}
+
+STDMETHODIMP CStandInWorkspace::get_DialogLog(BSTR* pbstrLog)
+{
+    return Guard([&] {
+        std::wstring log;
+        for (const std::wstring& line : m_state->DialogLog()) log += line + L"\r\n";
+        Hand(log, pbstrLog);
+    });
+}
+
+STDMETHODIMP CStandInWorkspace::get_HandledDocuments(BSTR* pbstrDocuments)
+{
+    return Guard([&] {
+        std::wstring text;
+        for (const CHandledDocument& document : m_state->Handled()) {
+            text += L"DocumentId=" + std::to_wstring(document.documentId) + L" Status=" + std::to_wstring(document.status) +
+                    L" Mode=" + std::to_wstring(document.mode) + L" Workspace=" + (document.hadWorkspace ? L"yes" : L"no") +
+                    L"\r\n";
+        }
+        Hand(text, pbstrDocuments);
+    });
+}
+
+STDMETHODIMP CStandInWorkspace::get_HandledDocumentCount(LONG* plCount)
+{
+    return Guard([&] { Hand(static_cast<LONG>(m_state->Handled().size()), plCount); });
 }

@@ -6,6 +6,7 @@
 #include "TQStandIns_h.h"
 #include "OutsideContract_h.h"
 
+#include "dialoghost.h"
 #include "workspacestate.h"
 
 #include "../userservices/tqcexplorersvcs/server/comobjectroot.h"
@@ -18,6 +19,7 @@ class CStandInWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                           public IDispatchImpl<IStandInWorkspace, &IID_IStandInWorkspace, &LIBID_TQStandIns, 1, 0,
                                                CComTypeInfoHolder>,
                           public IWorkspace,
+                          public IStandInState,
                           public ISupportErrorInfo
 {
 public:
@@ -44,6 +46,14 @@ public:
     STDMETHOD(get_RequestLog)(BSTR* pbstrLog) override;
     STDMETHOD(ClearRequestLog)() override;
     STDMETHOD(CallService)(BSTR bstrServer, BSTR bstrMethod, BSTR bstrRequest, BSTR* pbstrResponse) override;
+    STDMETHOD(SetDialogPlan)(BSTR bstrPlan) override;
+    STDMETHOD(get_DialogPlan)(BSTR* pbstrPlan) override;
+    STDMETHOD(get_DialogLog)(BSTR* pbstrLog) override;
+    STDMETHOD(get_HandledDocuments)(BSTR* pbstrDocuments) override;
+    STDMETHOD(get_HandledDocumentCount)(LONG* plCount) override;
+
+    // IStandInState
+    std::shared_ptr<CWorkspaceState> State() noexcept override { return m_state; }
 
 private:
     template <class Body>
