@@ -151,6 +151,9 @@ TEST_F(DialogMembers, WithoutAPlanAndNoWindowTheMemberFails)
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(L"TQCExplorerServices::CreateDatasheetByObject", error->source);
+    // A component's own text travels on the platform's COM-error path, which
+    // keeps only the failure code.
+    EXPECT_TRUE(Contains(error->description, L"HR=\"0x80040212\"")) << Narrow(error->description);
     EXPECT_EQ(nullptr, ids.Get());
     EXPECT_EQ(L"", HandledOf(workspace.Get()));
 }
@@ -165,6 +168,7 @@ TEST_F(DialogMembers, AFailingHandOnClosesWhatWasGatheredAndReportsIt)
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(L"TQCExplorerServices::CreateDatasheetByObject", error->source);
+    EXPECT_TRUE(Contains(error->description, L"HR=\"0x80040205\"")) << Narrow(error->description);
     // The caller learns which documents were obtained before the failure.
     EXPECT_EQ(std::vector<LONG>({created}), LongsOf(ids.Get()));
     EXPECT_EQ(std::vector<LONG>({1}), LongsOf(statuses.Get()));
