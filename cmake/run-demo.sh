@@ -3,6 +3,9 @@
 # against the stand-in workspace. cscript exits 0 when a script dies of an
 # error, so the session's end marker decides as well as its exit code.
 cd "$TQ_ROOT/demo" || exit 1
+# The session answers every dialog from a plan; no dialog may wait for a
+# person, whatever display there is.
+export TQSTANDINS_NO_WINDOWS=1
 output=$(wine cscript //nologo explorer-session.vbs)
 rc=$?
 printf '%s\n' "$output" | tr -d '\r' | grep -v '^SESSION END$'

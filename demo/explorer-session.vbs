@@ -1,7 +1,8 @@
 ' An explorer client session against the stand-in workspace and its sample
 ' project: unit sets, the folder tree, an object's attributes in two cases, a
 ' folder created and filled, an enumeration option added and its usage
-' queried, an object's datasheets, and one failure as a client sees it.
+' queried, an object's datasheets listed and created through the scripted
+' dialogs, and one failure as a client sees it.
 ' A step whose member is not built yet prints "not available in this build";
 ' the session ends with one summary line and exits 1 if a step failed.
 Option Explicit
@@ -221,10 +222,43 @@ Sub Datasheets()
         Next
         StepDone InStr(xml, "DocumentId=""55""") > 0, "the listing holds document 55"
     End If
-    WScript.Echo "   creating a datasheet for P-101B through the datasheet and case dialogs:"
-    WScript.Echo "   CreateDatasheetsByObject: not available in this build (no scripted dialog stand-ins yet)"
-    unavailable = unavailable + 1
     On Error GoTo 0
+    WScript.Echo ""
+    WScript.Echo "   creating a datasheet for P-101B through the scripted datasheet and case dialogs"
+    DialogClient "CreateDatasheetsByObject", "object 1005", "Datasheets=0; AsBuilt=yes; Case=Normal operation"
+    WScript.Echo ""
+    WScript.Echo "   obtaining the pump datasheets by type: the existing one and a new one"
+    DialogClient "DatasheetCreateByType", "bytype", "ByType=0; Datasheets=0,1; Case=Design"
+End Sub
+
+' The interactive datasheet members answer through SAFEARRAY(long)
+' out-parameters, which no script host receives, so the C++ client beside
+' the stand-in library runs them (with a workspace of its own on the sample
+' project) and writes what happened to a file that is shown here. Its exit
+' code: 0 done, 2 the member is not available in this build, 1 failed.
+Sub DialogClient(member, arguments, plan)
+    Dim shell, files, folder, client, report, rc, text, line
+    Set shell = CreateObject("WScript.Shell")
+    Set files = CreateObject("Scripting.FileSystemObject")
+    folder = Left(ws.ProjectFile, InStrRev(ws.ProjectFile, "\"))
+    client = folder & "TQDatasheetClient.exe"
+    report = files.BuildPath(files.GetSpecialFolder(2), "tq-demo-" & Replace(arguments, " ", "-") & ".txt")
+    WScript.Echo "   dialog plan: " & plan
+    rc = shell.Run("""" & client & """ " & arguments & " """ & plan & """ """ & report & """", 0, True)
+    text = ""
+    If files.FileExists(report) Then
+        text = files.OpenTextFile(report).ReadAll
+        files.DeleteFile report
+    End If
+    For Each line In Split(Replace(text, vbCrLf, vbLf), vbLf)
+        If line <> "" Then WScript.Echo "   " & line
+    Next
+    If rc = 2 Then
+        unavailable = unavailable + 1
+        If InStr(text, "not available in this build") = 0 Then WScript.Echo "   " & member & ": not available in this build"
+    Else
+        StepDone rc = 0 And InStr(text, "Mode=120") > 0, member & " through the scripted dialogs (client exit code " & rc & ")"
+    End If
 End Sub
 
 Sub FailureAsAClientSeesIt()
