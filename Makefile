@@ -27,5 +27,8 @@ bench: build
 	@sh cmake/build.sh --target tqc_bench
 	@sh cmake/run-in-prefix.sh sh cmake/run-bench.sh
 
+fuzz: build
+	@sh cmake/run-in-prefix.sh sh cmake/run-fuzz.sh
+
 clean:
 	@rm -rf $(BUILD)

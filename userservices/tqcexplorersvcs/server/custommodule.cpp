@@ -78,17 +78,34 @@ HRESULT CCustomModule::UpdateRegistryFromResource(UINT resourceId, bool register
     }
 }
 
-HRESULT CCustomModule::RegisterServer() noexcept
+namespace {
+
+// Runs every class's registry script in one direction, stopping at the first failure.
+HRESULT UpdateClassRegistrations(ObjectMapEntry* objectMap, bool registering)
 {
-    for (ObjectMapEntry* entry = GetObjectMap(); entry && entry->clsid; ++entry) {
-        HRESULT hr = entry->updateRegistry(true);
+    for (ObjectMapEntry* entry = objectMap; entry && entry->clsid; ++entry) {
+        const HRESULT hr = entry->updateRegistry(registering);
         if (FAILED(hr)) return hr;
     }
-    wchar_t path[MAX_PATH * 4];
-    HRESULT hr = ModulePath(path, MAX_PATH * 4);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CCustomModule::LoadOwnTypeLib(wchar_t* path, DWORD capacity, ComPtr<ITypeLib>& library) const noexcept
+{
+    const HRESULT hr = ModulePath(path, capacity);
     if (FAILED(hr)) return hr;
+    return LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
+}
+
+HRESULT CCustomModule::RegisterServer() noexcept
+{
+    HRESULT hr = UpdateClassRegistrations(GetObjectMap(), true);
+    if (FAILED(hr)) return hr;
+    wchar_t path[MAX_PATH * 4];
     ComPtr<ITypeLib> library;
-    hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
+    hr = LoadOwnTypeLib(path, MAX_PATH * 4, library);
     if (FAILED(hr)) return hr;
     // The type library names no help file, so no help directory is given.
     return RegisterTypeLib(library.Get(), path, nullptr);
@@ -96,15 +113,11 @@ HRESULT CCustomModule::RegisterServer() noexcept
 
 HRESULT CCustomModule::UnregisterServer() noexcept
 {
-    for (ObjectMapEntry* entry = GetObjectMap(); entry && entry->clsid; ++entry) {
-        HRESULT hr = entry->updateRegistry(false);
-        if (FAILED(hr)) return hr;
-    }
-    wchar_t path[MAX_PATH * 4];
-    HRESULT hr = ModulePath(path, MAX_PATH * 4);
+    HRESULT hr = UpdateClassRegistrations(GetObjectMap(), false);
     if (FAILED(hr)) return hr;
+    wchar_t path[MAX_PATH * 4];
     ComPtr<ITypeLib> library;
-    hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
+    hr = LoadOwnTypeLib(path, MAX_PATH * 4, library);
     if (FAILED(hr)) return hr;
     TLIBATTR* attributes = nullptr;
     hr = library->GetLibAttr(&attributes);

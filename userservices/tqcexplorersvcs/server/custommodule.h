@@ -4,6 +4,10 @@
 
 #include "commodule.h"
 
+#include "../core/comptr.h"
+
+#include <oaidl.h>
+
 class CCustomModule : public CComModule
 {
 public:
@@ -11,6 +15,9 @@ public:
     HRESULT UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept;
     // The library file's full path.
     HRESULT ModulePath(wchar_t* path, DWORD capacity) const noexcept;
+
+    // The type library in the library's own resource, and the library's path.
+    HRESULT LoadOwnTypeLib(wchar_t* path, DWORD capacity, ComPtr<ITypeLib>& library) const noexcept;
 
     HRESULT RegisterServer() noexcept;
     HRESULT UnregisterServer() noexcept;

@@ -1,0 +1,3 @@
+#!/bin/sh
+# The long form of the fuzzing and the soak (make test runs short forms).
+cd "$TQ_ROOT/build" && wine bin/tqc_fuzz.exe 1000000 && wine bin/tqc_soak.exe 1000000

@@ -1,0 +1,199 @@
+// Soak: many mixed member calls in one process, successes and injected
+// failures, then checks that memory stopped growing and that every count
+// is back at zero. Usage: tqc_soak [calls] (make test: a short run; make
+// fuzz: a million calls).
+#include "server/custommodule.h"
+#include "tqcexplorerservices.h"
+
+#include "core/comptr.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A call object that answers everything and fails Execute when told to,
+// leaving an error object as a real data service would.
+class SoakCall final : public IDataServiceCall
+{
+public:
+    bool failExecute = false;
+
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataServiceCall)) {
+            *ppv = static_cast<IDataServiceCall*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(SetServer)(BSTR) override { return S_OK; }
+    STDMETHOD(SetMethod)(BSTR) override { return S_OK; }
+    STDMETHOD(SetRequestXml)(BSTR) override { return S_OK; }
+    STDMETHOD(GetResponseXml)(BSTR* response) override
+    {
+        *response = SysAllocString(L"<Result><Datasheet DocumentId=\"5\" Status=\"1\"/></Result>");
+        return S_OK;
+    }
+    STDMETHOD(Initialize)(LONG) override { return S_OK; }
+    STDMETHOD(Execute)(LONG) override
+    {
+        if (!failExecute) return S_OK;
+        ComPtr<ICreateErrorInfo> created;
+        CreateErrorInfo(created.Receive());
+        created->SetDescription(const_cast<LPOLESTR>(L"The data service is busy"));
+        ComPtr<IErrorInfo> info;
+        info.QueryFrom(created.Get());
+        SetErrorInfo(0, info.Get());
+        return static_cast<HRESULT>(0x80040154L);
+    }
+    STDMETHOD(StartElement)(BSTR) override { return S_OK; }
+    STDMETHOD(AddAttribute)(BSTR, VARIANT) override { return S_OK; }
+    STDMETHOD(CloseStartTag)() override { return S_OK; }
+    STDMETHOD(AddText)(BSTR) override { return S_OK; }
+    STDMETHOD(EndElement)(BSTR) override { return S_OK; }
+    STDMETHOD(AddValueElement)(BSTR, VARIANT) override { return S_OK; }
+    STDMETHOD(AddRawXml)(BSTR) override { return S_OK; }
+
+    ULONG refs = 0;
+};
+
+class SoakWorkspace final : public IDispatch, public IWorkspace
+{
+public:
+    SoakCall call;
+    ULONG refs = 0;
+
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+            *ppv = static_cast<IDispatch*>(this);
+        } else if (IsEqualIID(iid, IID_IWorkspace)) {
+            *ppv = static_cast<IWorkspace*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(CreateServiceCall)(IDataServiceCall** result) override
+    {
+        call.AddRef();
+        *result = &call;
+        return S_OK;
+    }
+};
+
+// Committed private memory of the process, summed over its address space
+// (the process counters' PrivateUsage is not filled in everywhere).
+SIZE_T PrivateBytes()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const BYTE* address = nullptr;
+         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    }
+    return total;
+}
+
+SAFEARRAY* Variants(LONG count)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT value;
+        value.vt = VT_I4;
+        value.lVal = i + 1;
+        SafeArrayPutElement(array, &i, &value);
+    }
+    return array;
+}
+
+// One call of the mix; every result is freed.
+void MixedCall(ITQCExplorerServices* services, SoakWorkspace& workspace, long index, SAFEARRAY* cases,
+               SAFEARRAY* contents)
+{
+    workspace.call.failExecute = index % 7 == 3;
+    IDispatch* pWorkspace = static_cast<IDispatch*>(&workspace);
+    BSTR text = nullptr;
+    LONG oid = 0;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    switch (index % 8) {
+    case 0: services->GetUnitSets(pWorkspace, &text); break;
+    case 1:
+        services->GetObjectAttributes(index, nullptr, -1, 0, 0, 0, 0, nullptr, nullptr, pWorkspace, nullptr, &cases,
+                                      nullptr, &text);
+        break;
+    case 2: services->GetUnitOptions(pWorkspace, index, nullptr, nullptr, nullptr, &text); break;
+    case 3: services->AddFolderContent(pWorkspace, 7, contents); break;
+    case 4: services->CreateFolder(nullptr, nullptr, 7, pWorkspace, &oid); break;
+    case 5: services->GetSubFolders(pWorkspace, 7, 2, &text); break;
+    case 6: services->GetModifyViewAttrPriviledge(pWorkspace, &flag); break;
+    default: services->GetSubFolders(nullptr, 7, 2, &text); break; // no workspace at all
+    }
+    SysFreeString(text);
+    ComPtr<IErrorInfo> error;
+    GetErrorInfo(0, error.Receive());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long calls = argc > 1 ? std::atol(argv[1]) : 100000;
+    const long warmUp = calls / 100 > 1000 ? calls / 100 : 1000;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    _Module.Init(g_objectMap, GetModuleHandleW(nullptr), &LIBID_TQCExplorerSvcs);
+    int problems = 0;
+    {
+        SoakWorkspace workspace;
+        SAFEARRAY* cases = Variants(10);
+        SAFEARRAY* contents = Variants(10);
+        ComPtr<ITQCExplorerServices> services;
+        CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
+                                                        reinterpret_cast<void**>(services.Receive()));
+        long index = 0;
+        for (; index < warmUp; ++index) MixedCall(services.Get(), workspace, index, cases, contents);
+        const SIZE_T afterWarmUp = PrivateBytes();
+        for (; index < calls; ++index) MixedCall(services.Get(), workspace, index, cases, contents);
+        const SIZE_T atEnd = PrivateBytes();
+        const long long growth = static_cast<long long>(atEnd) - static_cast<long long>(afterWarmUp);
+        std::printf("soak calls %ld private bytes %lu after %ld calls, %lu at the end: growth %lld bytes\n", calls,
+                    static_cast<unsigned long>(afterWarmUp), warmUp, static_cast<unsigned long>(atEnd), growth);
+        if (growth >= 1024 * 1024) ++problems;
+        services.Reset();
+        SafeArrayDestroy(cases);
+        SafeArrayDestroy(contents);
+        if (workspace.refs != 0 || workspace.call.refs != 0) {
+            std::printf("soak references left: workspace %lu call %lu\n", workspace.refs, workspace.call.refs);
+            ++problems;
+        }
+    }
+    const LONG locks = _Module.GetLockCount();
+    std::printf("soak module lock count at the end: %ld\n", locks);
+    if (locks != 0) ++problems;
+    _Module.Term();
+    CoUninitialize();
+    return problems ? 1 : 0;
+}
