@@ -50,13 +50,11 @@ TEST_F(EndToEndClient, CreateDatasheetsReportsTheServiceRefusal)
     ScopedSafeArray objects(LongArray({1002}));
     ScopedSafeArray templates(TextArray({L"DS-PUMP"}));
     const std::wstring before = ProjectXml();
-    BSTR result = SysAllocString(L"sentinel");
-    const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 1, VARIANT_FALSE, &result);
-    const std::wstring kept = FromBstr(result);
-    SysFreeString(result);
+    SentinelBstr result;
+    const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 1, VARIANT_FALSE, result.Out());
     SKIP_IF_PENDING(hr, "CreateDatasheets");
     EXPECT_EQ(TQSI_E_REFUSED, hr);
-    EXPECT_EQ(L"sentinel", kept);
+    EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
     ExpectError(L"TQCExplorerServices::CreateDatasheets", L"is for Pump objects, not for Vessel");
     EXPECT_EQ(before, ProjectXml());
 }
