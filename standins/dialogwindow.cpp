@@ -4,6 +4,8 @@
 #include "resource.h"
 #include "standinmodule.h"
 
+#include <algorithm>
+
 namespace {
 
 struct CDialogRun
@@ -24,6 +26,22 @@ void Collect(HWND dialog, CDialogRun& run)
     run.answer.checked = IsDlgButtonChecked(dialog, IDC_CHECK) == BST_CHECKED;
 }
 
+// Long rows scroll sideways instead of being cut off.
+void WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
+{
+    HDC context = GetDC(list);
+    if (!context) return;
+    HGDIOBJ previous = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::wstring& row : rows) {
+        SIZE size{};
+        if (GetTextExtentPoint32W(context, row.c_str(), static_cast<int>(row.size()), &size)) widest = std::max(widest, size.cx);
+    }
+    SelectObject(context, previous);
+    ReleaseDC(list, context);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
+}
+
 INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* run = reinterpret_cast<CDialogRun*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -36,6 +54,7 @@ INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemTextW(dialog, IDC_PROMPT, choice.prompt.c_str());
         HWND list = GetDlgItem(dialog, IDC_ROWS);
         for (const std::wstring& row : choice.rows) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+        WidenForLongestRow(list, choice.rows);
         if (choice.checkBox) {
             SetDlgItemTextW(dialog, IDC_CHECK, choice.checkBox->c_str());
             CheckDlgButton(dialog, IDC_CHECK, choice.checked ? BST_CHECKED : BST_UNCHECKED);

@@ -68,14 +68,15 @@ public:
         WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
         fprintf(m_file, "%s\n", narrow.c_str());
     }
-    // Each line of a CRLF-separated text, indented.
+    // Each line of a CRLF-separated text that is not blank, indented.
     void Lines(const std::wstring& text, const wchar_t* indent)
     {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find(L"\r\n", start);
             if (end == std::wstring::npos) end = text.size();
-            Line(indent + text.substr(start, end - start));
+            const std::wstring line = text.substr(start, end - start);
+            if (line.find_first_not_of(L" \t") != std::wstring::npos) Line(indent + line);
             start = end + 2;
         }
     }
