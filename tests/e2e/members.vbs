@@ -8,6 +8,7 @@ Option Explicit
 Const E_NOTIMPL = -2147467263
 Const E_NOINTERFACE = -2147467262
 Const TQSI_E_NOTFOUND = -2147220988
+Const TQSI_E_BADPLAN = -2147220976
 
 Dim svc, ws, failures, skipped, checked
 failures = 0 : skipped = 0 : checked = 0
@@ -371,6 +372,26 @@ Sub FailuresAsAClientSeesThem()
     Err.Clear
 End Sub
 
+' The dialog plan and the records of the dialog components as a script
+' sets and reads them; the members that show the dialogs are for C++ clients.
+Sub DialogPlanFromAScript()
+    ws.SetDialogPlan "Datasheets=0; AsBuilt=yes; Case=Design"
+    CheckEqual "DialogPlan", "Datasheets=0; AsBuilt=yes; Case=Design", ws.DialogPlan
+    On Error Resume Next
+    ws.SetDialogPlan "Datasheets=first"
+    CheckEqual "bad plan Err.Number", TQSI_E_BADPLAN, Err.Number
+    CheckEqual "bad plan Err.Source", "TQStandIns.Workspace", Err.Source
+    CheckHas "bad plan Err.Description", Err.Description, "names a row that is not a number"
+    Err.Clear
+    On Error GoTo 0
+    CheckEqual "a bad plan keeps the plan", "Datasheets=0; AsBuilt=yes; Case=Design", ws.DialogPlan
+    CheckEqual "no dialog shown yet", "", ws.DialogLog
+    CheckEqual "no document handed on yet", 0, ws.HandledDocumentCount
+    CheckEqual "HandledDocuments", "", ws.HandledDocuments
+    ws.SetDialogPlan ""
+    CheckEqual "an empty plan clears it", "", ws.DialogPlan
+End Sub
+
 UnitSets
 UnitOptions
 AttributeToUnits
@@ -388,6 +409,7 @@ FolderEdits
 Enumerations
 DatasheetLists
 FailuresAsAClientSeesThem
+DialogPlanFromAScript
 
 WScript.Echo checked & " checks passed, " & failures & " failed, " & skipped & " members skipped"
 If failures > 0 Then WScript.Quit 1
