@@ -24,25 +24,6 @@ ObjectMapEntry g_standInObjects[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-namespace {
-
-std::wstring RegistryForm(REFGUID guid)
-{
-    wchar_t text[40];
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
-
-} // namespace
-
-HRESULT CStandInModule::ModulePath(wchar_t* path, DWORD capacity) const noexcept
-{
-    const DWORD length = GetModuleFileNameW(GetModuleInstance(), path, capacity);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-    if (length >= capacity) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    return S_OK;
-}
-
 HRESULT CStandInModule::UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept
 {
     return UpdateRegistryScript(resourceId, registering, nullptr, nullptr);
@@ -61,26 +42,18 @@ HRESULT CStandInModule::UpdateRegistryScript(UINT resourceId, bool registering, 
                                              const wchar_t* name) noexcept
 {
     try {
-        HRSRC found = FindResourceW(GetModuleInstance(), MAKEINTRESOURCEW(resourceId), L"REGISTRY");
-        if (!found) return HRESULT_FROM_WIN32(GetLastError());
-        HGLOBAL loaded = LoadResource(GetModuleInstance(), found);
-        const char* script = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-        if (!script) return HRESULT_FROM_WIN32(GetLastError());
-        const size_t length = strnlen(script, SizeofResource(GetModuleInstance(), found));
-
-        wchar_t path[MAX_PATH * 4];
-        HRESULT hr = ModulePath(path, MAX_PATH * 4);
+        const char* script = nullptr;
+        size_t length = 0;
+        HRESULT hr = RegistryScript(resourceId, script, length);
         if (FAILED(hr)) return hr;
-        std::wstring quoted;
-        for (const wchar_t* p = path; *p; ++p) {
-            quoted += *p;
-            if (*p == L'\'') quoted += L'\'';
-        }
+        wchar_t path[MAX_PATH * 4];
+        hr = ModulePath(path, MAX_PATH * 4);
+        if (FAILED(hr)) return hr;
 
         CRegistrar registrar;
         registrar.AddReplacement(L"LIBID", RegistryForm(GetTypeLibId()).c_str());
         registrar.AddReplacement(L"CLSID_StandInWorkspace", RegistryForm(CLSID_StandInWorkspace).c_str());
-        registrar.AddReplacement(L"Module", quoted.c_str());
+        registrar.AddReplacement(L"Module", QuotedForScript(path).c_str());
         registrar.AddReplacement(L"OUTSIDELIBID", RegistryForm(LIBID_TQCOutsideComponents).c_str());
         if (clsid) registrar.AddReplacement(L"CLSID", clsid);
         if (name) registrar.AddReplacement(L"NAME", name);
@@ -92,12 +65,10 @@ HRESULT CStandInModule::UpdateRegistryScript(UINT resourceId, bool registering, 
 
 HRESULT CStandInModule::RegisterServer() noexcept
 {
-    for (ObjectMapEntry* entry = GetObjectMap(); entry && entry->clsid; ++entry) {
-        HRESULT hr = entry->updateRegistry(true);
-        if (FAILED(hr)) return hr;
-    }
+    HRESULT hr = UpdateClassRegistrations(true);
+    if (FAILED(hr)) return hr;
     wchar_t path[MAX_PATH * 4];
-    HRESULT hr = ModulePath(path, MAX_PATH * 4);
+    hr = ModulePath(path, MAX_PATH * 4);
     if (FAILED(hr)) return hr;
     ComPtr<ITypeLib> library;
     hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
@@ -115,10 +86,8 @@ HRESULT CStandInModule::RegisterServer() noexcept
 
 HRESULT CStandInModule::UnregisterServer() noexcept
 {
-    for (ObjectMapEntry* entry = GetObjectMap(); entry && entry->clsid; ++entry) {
-        HRESULT hr = entry->updateRegistry(false);
-        if (FAILED(hr)) return hr;
-    }
+    const HRESULT hr = UpdateClassRegistrations(false);
+    if (FAILED(hr)) return hr;
     UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, SYS_WIN32);
     return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, SYS_WIN32);
 }

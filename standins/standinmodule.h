@@ -10,7 +10,6 @@ public:
     HRESULT UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept;
     // Registers one outside component (dialog, DocumentHandler) by its class identifier.
     HRESULT UpdateComponentRegistry(REFCLSID clsid, const wchar_t* name, bool registering) noexcept;
-    HRESULT ModulePath(wchar_t* path, DWORD capacity) const noexcept;
     HRESULT RegisterServer() noexcept;
     HRESULT UnregisterServer() noexcept;
 
