@@ -2,7 +2,8 @@
 // fill for 10^3 and 10^4 entries, with a datasheet dialog that cancels
 // after the fill.
 #include "benchmark.h"
-#include "noopworkspace.h"
+#include "support/cancellingdialogs.h"
+#include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
@@ -12,57 +13,6 @@
 #include <string>
 
 namespace {
-
-// A datasheet dialog that takes every row and then is cancelled.
-class CancellingDatasheetsDialog final : public ISelectDatasheetsDlg, public IClassFactory
-{
-public:
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
-    {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, IID_ISelectDatasheetsDlg)) {
-            *ppv = static_cast<ISelectDatasheetsDlg*>(this);
-        } else if (IsEqualIID(iid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-        } else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHOD(AddTemplateEntry)(LONG, BSTR, BSTR, BSTR, VARIANT_BOOL, LONG) override { return S_OK; }
-    STDMETHOD(AddDocumentEntry)(LONG, LONG, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, LONG) override { return S_OK; }
-    STDMETHOD(ShowModal)(IDispatch*, VARIANT_BOOL* confirmed) override
-    {
-        *confirmed = VARIANT_FALSE;
-        return S_OK;
-    }
-    STDMETHOD(GetSelection)(SAFEARRAY** rows) override
-    {
-        *rows = nullptr;
-        return E_UNEXPECTED;
-    }
-    STDMETHOD(GetCreateAsBuilt)(VARIANT_BOOL* asBuilt) override
-    {
-        *asBuilt = VARIANT_FALSE;
-        return S_OK;
-    }
-    STDMETHOD(CreateInstance)(IUnknown*, REFIID iid, void** ppv) override { return QueryInterface(iid, ppv); }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-};
 
 ScopedBstr Listing(int entries)
 {
@@ -85,13 +35,13 @@ ScopedBstr Listing(int entries)
 
 TQ_BENCHMARK(worker_listing)
 {
-    static CancellingDatasheetsDialog dialog;
+    static CancellingDialogs dialog;
     DWORD cookie = 0;
     if (FAILED(CoRegisterClassObject(CLSID_SelectDatasheetsDlg, static_cast<IClassFactory*>(&dialog),
                                      CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
         return;
     }
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
     ComPtr<ITQCExplorerServices> services;
     CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
                                                     reinterpret_cast<void**>(services.Receive()));

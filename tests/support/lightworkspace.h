@@ -93,6 +93,8 @@ public:
     {
         return E_NOTIMPL;
     }
+    IDispatch* Dispatch() { return static_cast<IDispatch*>(this); }
+
     STDMETHOD(CreateServiceCall)(IDataServiceCall** result) override
     {
         call.AddRef();
