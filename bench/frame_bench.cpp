@@ -1,6 +1,6 @@
 // The cost of the member frame around the outside calls of GetUnitSets.
 #include "benchmark.h"
-#include "noopworkspace.h"
+#include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "server/comobjectroot.h"
@@ -43,7 +43,8 @@ void BareUnitSetsSequence(IDispatch* pWorkspace, BSTR* result)
 
 TQ_BENCHMARK(frame_getunitsets)
 {
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
     const PairTiming timing = MeasurePair(
         [&] {
@@ -70,8 +71,9 @@ TQ_BENCHMARK(frame_getunitsets)
 
 TQ_BENCHMARK(failure_getunitsets)
 {
-    NoopWorkspace workspace;
-    workspace.call.executeFailure = static_cast<HRESULT>(0x80040154L);
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
+    workspace.call.failExecute = true;
     ComPtr<ITQCExplorerServices> services = NewServices();
     const long iterations = kIterations / 10;
     const PairTiming timing = MeasurePair(

@@ -1,7 +1,7 @@
 // The cost of a call by name: GetUnitSets through IDispatch::Invoke against a
 // minimal dual object with the same signature served by ITypeInfo::Invoke.
 #include "benchmark.h"
-#include "noopworkspace.h"
+#include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "server/comobjectroot.h"
@@ -103,7 +103,8 @@ TQ_BENCHMARK(invoke_getunitsets)
         return;
     }
     DualProbe probe(info.Get());
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services;
     CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
                                                     reinterpret_cast<void**>(services.Receive()));

@@ -1,7 +1,7 @@
 // The frame cost of members that write requests, their heap allocations,
 // and how their cost grows with the size of the caller's lists.
 #include "benchmark.h"
-#include "noopworkspace.h"
+#include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
@@ -134,7 +134,8 @@ double OneCallSeconds(const std::function<void()>& call, long iterations)
 
 TQ_BENCHMARK(frame_getobjectattributes)
 {
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
     SAFEARRAY* cases = TextArray(10);
     ScopedBstr defaultServer(L"TQDBExplorerSvcs.Main");
@@ -147,7 +148,8 @@ TQ_BENCHMARK(frame_getobjectattributes)
 
 TQ_BENCHMARK(frame_getunitoptions)
 {
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
     ScopedBstr caseName(L"Design");
     ScopedBstr attribute(L"Pressure");
@@ -196,7 +198,8 @@ TQ_BENCHMARK(frame_getunitoptions)
 
 TQ_BENCHMARK(scaling)
 {
-    NoopWorkspace workspace;
+    LightWorkspace workspace;
+    workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
 
     {

@@ -195,8 +195,8 @@ TEST_P(UnconvertibleClassViews, EndTheMemberWithTheConversionsCode)
     const HRESULT conversion = VariantChangeType(probe.Receive(), &classView, 0, VT_BSTR);
     ASSERT_TRUE(FAILED(conversion)) << std::hex << conversion;
 
-    TextResult result;
-    EXPECT_EQ(conversion, Call(classView, &result.value));
+    SentinelBstr result;
+    EXPECT_EQ(conversion, Call(classView, result.Out()));
     EXPECT_TRUE(result.Untouched());
     ExpectRecords(Primed(L"GetAttributeProperties"), workspace->Records());
     const auto error = TakeErrorObject();

@@ -24,6 +24,12 @@ void* TestArray::At(LONG index) const
     return element;
 }
 
+BSTR* TestArray::Referenced(const wchar_t* text)
+{
+    m_referenced = std::make_unique<ReferencedText>(text);
+    return &m_referenced->bstr;
+}
+
 TestArray NewVector(VARTYPE type, ULONG count, LONG lowerBound)
 {
     SAFEARRAYBOUND bound = {count, lowerBound};

@@ -1,11 +1,12 @@
 // Helpers shared by the tests of the attribute, unit and workspace members:
 // the call object's creation steps, caller-owned arrays of any shape, and
-// out-parameters that start with a sentinel.
+// BSTR out-parameters that start with a sentinel (SentinelBstr).
 #pragma once
 
 #include "core/scopedvariant.h"
 #include "support/membertest.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ class TestArray
 {
 public:
     explicit TestArray(SAFEARRAY* array = nullptr) noexcept : m_array(array) {}
-    TestArray(TestArray&& other) noexcept : m_array(other.m_array) { other.m_array = nullptr; }
+    TestArray(TestArray&& other) noexcept : m_array(other.m_array), m_referenced(std::move(other.m_referenced))
+    {
+        other.m_array = nullptr;
+    }
     TestArray(const TestArray&) = delete;
     TestArray& operator=(const TestArray&) = delete;
     ~TestArray();
@@ -30,9 +34,21 @@ public:
     SAFEARRAY** Address() noexcept { return &m_array; }
     void* At(LONG index) const;
     VARIANT& VariantAt(LONG index) const { return *static_cast<VARIANT*>(At(index)); }
+    // A copy of `text` for an element to refer to (VT_BYREF | VT_BSTR): the
+    // array does not own what its elements refer to, so it lives as long as
+    // this object, and is freed after the array. One per array.
+    BSTR* Referenced(const wchar_t* text);
 
 private:
+    struct ReferencedText
+    {
+        explicit ReferencedText(const wchar_t* text) : owner(text), bstr(owner.Get()) {}
+        ScopedBstr owner;
+        BSTR bstr;
+    };
+
     SAFEARRAY* m_array;
+    std::unique_ptr<ReferencedText> m_referenced;
 };
 
 TestArray NewVector(VARTYPE type, ULONG count, LONG lowerBound = 0);
@@ -43,14 +59,3 @@ TestArray NumberVariants(const std::vector<LONG>& numbers);
 
 // A BSTR that keeps embedded NULs.
 ScopedBstr Text(const std::wstring& text);
-
-// BSTR out-parameter starting as "sentinel".
-struct TextResult
-{
-    TextResult() : value(SysAllocString(L"sentinel")) {}
-    ~TextResult() { SysFreeString(value); }
-    TextResult(const TextResult&) = delete;
-    TextResult& operator=(const TextResult&) = delete;
-    bool Untouched() const { return FromBstr(value) == L"sentinel" && value; }
-    BSTR value;
-};

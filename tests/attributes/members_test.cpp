@@ -39,9 +39,11 @@ template <class Member>
 MemberCall WithText(Member member)
 {
     return [member](ITQCExplorerServices* services, IDispatch* pWorkspace, std::wstring& result) {
-        TextResult text;
-        const HRESULT hr = member(services, pWorkspace, &text.value);
-        result = Describe(text.value);
+        SentinelBstr text;
+        const HRESULT hr = member(services, pWorkspace, text.Out());
+        result = text.Untouched() ? L"sentinel" : Describe(text.Get());
+        // A new text that reads "sentinel" is still a written result.
+        if (!text.Untouched() && result == L"sentinel") result = L"new text \"sentinel\"";
         return hr;
     };
 }

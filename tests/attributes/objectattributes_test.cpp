@@ -151,11 +151,9 @@ TestArray MixedVariants()
 
 TestArray ReferencedText()
 {
-    static ScopedBstr text(L"Revamp");
-    static BSTR referenced = text.Get();
     TestArray array = NewVector(VT_VARIANT, 1);
     array.VariantAt(0).vt = VT_BYREF | VT_BSTR;
-    array.VariantAt(0).pbstrVal = &referenced;
+    array.VariantAt(0).pbstrVal = array.Referenced(L"Revamp");
     return array;
 }
 

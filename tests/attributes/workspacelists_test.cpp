@@ -42,16 +42,16 @@ TEST_P(WorkspaceLists, SendNoRequestAtAll)
 TEST_P(WorkspaceLists, HandBackEmptyAndNullResponsesWithSuccess)
 {
     workspace->SetResponse(L"");
-    TextResult empty;
-    EXPECT_EQ(S_OK, Ask(&empty.value));
-    ASSERT_NE(nullptr, empty.value);
-    EXPECT_EQ(0u, SysStringLen(empty.value));
+    SentinelBstr empty;
+    EXPECT_EQ(S_OK, Ask(empty.Out()));
+    ASSERT_NE(nullptr, empty.Get());
+    EXPECT_EQ(0u, SysStringLen(empty.Get()));
 
     workspace = std::make_unique<RecordingWorkspace>();
     workspace->SetResponse(std::nullopt);
-    TextResult none;
-    EXPECT_EQ(S_OK, Ask(&none.value));
-    EXPECT_EQ(nullptr, none.value);
+    SentinelBstr none;
+    EXPECT_EQ(S_OK, Ask(none.Out()));
+    EXPECT_EQ(nullptr, none.Get());
     EXPECT_FALSE(TakeErrorObject().has_value());
 }
 
@@ -84,10 +84,10 @@ TEST_F(GetPreRetrieveDataTest, NamesAnyFolderIdentifierWithTwoBlanksBeforeTheEnd
 TEST_F(GetPreRetrieveDataTest, HandsBackAnEmptyResponseWithSuccess)
 {
     workspace->SetResponse(L"");
-    TextResult result;
-    EXPECT_EQ(S_OK, services->GetPreRetrieveData(workspace->Dispatch(), 3, &result.value));
-    ASSERT_NE(nullptr, result.value);
-    EXPECT_EQ(0u, SysStringLen(result.value));
+    SentinelBstr result;
+    EXPECT_EQ(S_OK, services->GetPreRetrieveData(workspace->Dispatch(), 3, result.Out()));
+    ASSERT_NE(nullptr, result.Get());
+    EXPECT_EQ(0u, SysStringLen(result.Get()));
 }
 
 } // namespace

@@ -45,10 +45,9 @@ TEST_F(GetUnitSetsTest, AnExecuteFailureEndsTheMemberWithTwoLines)
 {
     const HRESULT failure = static_cast<HRESULT>(0x80040154L);
     workspace->FailOperation(L"Execute", failure, InjectedError{L"Service is down", L"TQDBExplorerSvcs"});
-    BSTR sets = SysAllocString(L"sentinel");
-    EXPECT_EQ(failure, services->GetUnitSets(workspace->Dispatch(), &sets));
-    EXPECT_EQ(L"sentinel", FromBstr(sets));
-    SysFreeString(sets);
+    SentinelBstr sets;
+    EXPECT_EQ(failure, services->GetUnitSets(workspace->Dispatch(), sets.Out()));
+    EXPECT_TRUE(sets.Untouched()) << Narrow(sets.Text());
     ExpectRecords(Steps(kUnitSetsSteps.begin(), kUnitSetsSteps.end() - 1), workspace->Records());
 
     const auto error = TakeErrorObject();
@@ -76,10 +75,9 @@ TEST_F(GetUnitSetsTest, WithoutIWorkspaceFailsWithENoInterfaceAndOneLine)
 TEST_F(GetUnitSetsTest, FaultSweep)
 {
     RunFaultSweep({[](ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched) {
-                       BSTR sets = SysAllocString(L"sentinel");
-                       const HRESULT hr = services->GetUnitSets(pWorkspace, &sets);
-                       untouched = FromBstr(sets) == L"sentinel";
-                       SysFreeString(sets);
+                       SentinelBstr sets;
+                       const HRESULT hr = services->GetUnitSets(pWorkspace, sets.Out());
+                       untouched = sets.Untouched();
                        return hr;
                    },
                    kUnitSetsSteps, L"TQCExplorerServices::GetUnitSets", nullptr});

@@ -124,11 +124,10 @@ TEST_F(CloseDatasheetsTest, WithoutIWorkspaceFailsWithENoInterface)
     TestArray documents = LongArray(0, {812});
     TestArray statuses = LongArray(0, {3});
     for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
-        BSTR response = SysAllocString(L"sentinel");
+        SentinelBstr response;
         EXPECT_EQ(E_NOINTERFACE, ServicesClass(services.Get())
-                                     .CloseDatasheets(candidate, documents.Address(), statuses.Address(), &response));
-        EXPECT_EQ(L"sentinel", FromBstr(response));
-        SysFreeString(response);
+                                     .CloseDatasheets(candidate, documents.Address(), statuses.Address(), response.Out()));
+        EXPECT_TRUE(response.Untouched()) << Narrow(response.Text());
         const auto error = TakeErrorObject();
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(kActivity, error->source);
@@ -140,11 +139,10 @@ HRESULT CallClose(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& u
 {
     TestArray documents = LongArray(0, {812, 813});
     TestArray statuses = LongArray(0, {3, 0});
-    BSTR response = SysAllocString(L"sentinel");
+    SentinelBstr response;
     const HRESULT hr =
-        ServicesClass(services).CloseDatasheets(pWorkspace, documents.Address(), statuses.Address(), &response);
-    untouched = FromBstr(response) == L"sentinel";
-    SysFreeString(response);
+        ServicesClass(services).CloseDatasheets(pWorkspace, documents.Address(), statuses.Address(), response.Out());
+    untouched = response.Untouched();
     return hr;
 }
 

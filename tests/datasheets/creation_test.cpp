@@ -229,11 +229,10 @@ TEST_F(CreateDatasheetsTest, WithoutIWorkspaceFailsWithENoInterfaceBeforeAnyArra
 {
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
     for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
-        BSTR result = SysAllocString(L"sentinel");
+        SentinelBstr result;
         // Null arrays too: the workspace is looked at first.
-        EXPECT_EQ(E_NOINTERFACE, services->CreateDatasheets(candidate, nullptr, nullptr, 7, 0, &result));
-        EXPECT_EQ(L"sentinel", FromBstr(result));
-        SysFreeString(result);
+        EXPECT_EQ(E_NOINTERFACE, services->CreateDatasheets(candidate, nullptr, nullptr, 7, 0, result.Out()));
+        EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
         const auto error = TakeErrorObject();
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(kActivity, error->source);
@@ -245,11 +244,10 @@ HRESULT CallCreate(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& 
 {
     TestArray objects = LongArray(0, {10, 20});
     TestArray templates = TextArray(0, {L"T1", L"T2"});
-    BSTR result = SysAllocString(L"sentinel");
+    SentinelBstr result;
     const HRESULT hr =
-        services->CreateDatasheets(pWorkspace, objects.Address(), templates.Address(), 7, VARIANT_TRUE, &result);
-    untouched = FromBstr(result) == L"sentinel";
-    SysFreeString(result);
+        services->CreateDatasheets(pWorkspace, objects.Address(), templates.Address(), 7, VARIANT_TRUE, result.Out());
+    untouched = result.Untouched();
     return hr;
 }
 

@@ -228,8 +228,7 @@ void DatasheetMemberTest::SetUp()
 void DatasheetMemberTest::TearDown()
 {
     fresh.reset();
-    SysFreeString(m_result);
-    m_result = nullptr;
+    m_result.Out(); // frees what the last call wrote, before the balance check
     MemberTest::TearDown();
 }
 
@@ -237,9 +236,7 @@ HRESULT DatasheetMemberTest::Call(const std::function<HRESULT(IDispatch*, BSTR*)
 {
     if (m_used) fresh = std::make_unique<RecordingWorkspace>();
     m_used = true;
-    SysFreeString(m_result);
-    m_result = SysAllocString(L"sentinel");
-    return call(fresh->Dispatch(), &m_result);
+    return call(fresh->Dispatch(), m_result.Out());
 }
 
 std::wstring DatasheetMemberTest::SentRequest()
@@ -253,7 +250,7 @@ void DatasheetMemberTest::ExpectNothingSent(const Steps& priming, const wchar_t*
                                             const std::wstring& description)
 {
     ExpectRecords(priming, fresh->Records());
-    EXPECT_EQ(L"sentinel", ResultText());
+    EXPECT_TRUE(ResultUntouched()) << Narrow(ResultText());
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(activity, error->source);

@@ -62,7 +62,9 @@ protected:
     HRESULT Call(const std::function<HRESULT(IDispatch* pWorkspace, BSTR* result)>& call);
     // The canonical form of the one request the last call sent.
     std::wstring SentRequest();
-    std::wstring ResultText() const { return FromBstr(m_result); }
+    std::wstring ResultText() const { return m_result.Text(); }
+    // The last call left its result parameter holding the very sentinel.
+    bool ResultUntouched() const { return m_result.Untouched(); }
     // After a failed call: only `priming` was recorded, the result still
     // holds its sentinel and the error object is exactly this.
     void ExpectNothingSent(const Steps& priming, const wchar_t* activity, const std::wstring& description);
@@ -70,7 +72,7 @@ protected:
     std::unique_ptr<RecordingWorkspace> fresh;
 
 private:
-    BSTR m_result = nullptr;
+    SentinelBstr m_result;
     bool m_used = false;
 };
 

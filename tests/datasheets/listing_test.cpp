@@ -66,10 +66,9 @@ TEST_F(DatasheetListingTest, ListObjectDatasheetsWritesIdentifiersInSignedDecima
 TEST_F(DatasheetListingTest, ListObjectDatasheetsFaultSweep)
 {
     RunFaultSweep({[](ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched) {
-                       BSTR result = SysAllocString(L"sentinel");
-                       const HRESULT hr = services->ListObjectDatasheets(pWorkspace, -7, &result);
-                       untouched = FromBstr(result) == L"sentinel";
-                       SysFreeString(result);
+                       SentinelBstr result;
+                       const HRESULT hr = services->ListObjectDatasheets(pWorkspace, -7, result.Out());
+                       untouched = result.Untouched();
                        return hr;
                    },
                    DatasheetSteps(L"ListDatasheetsByObject",
@@ -85,26 +84,24 @@ TEST_F(DatasheetListingTest, ListDatasheetTemplatesSendsANullRequest)
                                  std::optional<std::wstring>(L""), std::optional<std::wstring>()}) {
         RecordingWorkspace fresh;
         fresh.SetResponse(response);
-        BSTR result = SysAllocString(L"sentinel");
-        EXPECT_EQ(S_OK, services->ListDatasheetTemplates(fresh.Dispatch(), &result));
+        SentinelBstr result;
+        EXPECT_EQ(S_OK, services->ListDatasheetTemplates(fresh.Dispatch(), result.Out()));
         ExpectRecords(DatasheetSteps(L"ListTemplates", L"SetRequestXml(null)"), fresh.Records());
         if (response) {
-            EXPECT_EQ(*response, FromBstr(result));
-            EXPECT_NE(nullptr, result);
+            EXPECT_EQ(*response, result.Text());
+            EXPECT_NE(nullptr, result.Get());
         } else {
-            EXPECT_EQ(nullptr, result);
+            EXPECT_EQ(nullptr, result.Get());
         }
-        SysFreeString(result);
     }
 }
 
 TEST_F(DatasheetListingTest, ListDatasheetTemplatesFaultSweep)
 {
     RunFaultSweep({[](ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched) {
-                       BSTR result = SysAllocString(L"sentinel");
-                       const HRESULT hr = services->ListDatasheetTemplates(pWorkspace, &result);
-                       untouched = FromBstr(result) == L"sentinel";
-                       SysFreeString(result);
+                       SentinelBstr result;
+                       const HRESULT hr = services->ListDatasheetTemplates(pWorkspace, result.Out());
+                       untouched = result.Untouched();
                        return hr;
                    },
                    DatasheetSteps(L"ListTemplates", L"SetRequestXml(null)"),
@@ -136,10 +133,9 @@ TEST_F(DatasheetListingTest, GetFiltersChoosesTheMethodAndSendsTheSameText)
 TEST_F(DatasheetListingTest, GetFiltersFaultSweep)
 {
     RunFaultSweep({[](ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched) {
-                       BSTR result = SysAllocString(L"sentinel");
-                       const HRESULT hr = services->GetFilters(pWorkspace, VARIANT_TRUE, &result);
-                       untouched = FromBstr(result) == L"sentinel";
-                       SysFreeString(result);
+                       SentinelBstr result;
+                       const HRESULT hr = services->GetFilters(pWorkspace, VARIANT_TRUE, result.Out());
+                       untouched = result.Untouched();
                        return hr;
                    },
                    DatasheetSteps(L"GetConfigurations", L"SetRequestXml(\"" + std::wstring(kFiltersRequest) + L"\")"),
@@ -238,10 +234,9 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateRefusesNullAndWrongTypeArra
     for (SAFEARRAY** candidate : {static_cast<SAFEARRAY**>(nullptr), nullArray.Address(), longs.Address(),
                                   variants.Address()}) {
         RecordingWorkspace fresh;
-        BSTR result = SysAllocString(L"sentinel");
-        EXPECT_EQ(E_INVALIDARG, services->ListDatasheetsByTemplate(fresh.Dispatch(), candidate, &result));
-        EXPECT_EQ(L"sentinel", FromBstr(result));
-        SysFreeString(result);
+        SentinelBstr result;
+        EXPECT_EQ(E_INVALIDARG, services->ListDatasheetsByTemplate(fresh.Dispatch(), candidate, result.Out()));
+        EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
         ExpectRecords(Priming(L"ListDatasheetsByTemplate"), fresh.Records());
         const auto error = TakeErrorObject();
         ASSERT_TRUE(error.has_value());
@@ -270,10 +265,9 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateSendsAMegabyteTemplateWhole
 HRESULT CallListByTemplate(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& untouched)
 {
     TestArray templates = TextArray(0, {L"T-100", L"T-200"});
-    BSTR result = SysAllocString(L"sentinel");
-    const HRESULT hr = services->ListDatasheetsByTemplate(pWorkspace, templates.Address(), &result);
-    untouched = FromBstr(result) == L"sentinel";
-    SysFreeString(result);
+    SentinelBstr result;
+    const HRESULT hr = services->ListDatasheetsByTemplate(pWorkspace, templates.Address(), result.Out());
+    untouched = result.Untouched();
     return hr;
 }
 
@@ -327,10 +321,9 @@ TEST_F(DatasheetListingTest, WithoutIWorkspaceEveryListingFailsWithENoInterface)
     for (const auto& member : members) {
         for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
             SCOPED_TRACE(Narrow(member.activity));
-            BSTR result = SysAllocString(L"sentinel");
-            EXPECT_EQ(E_NOINTERFACE, member.call(candidate, &result));
-            EXPECT_EQ(L"sentinel", FromBstr(result));
-            SysFreeString(result);
+            SentinelBstr result;
+            EXPECT_EQ(E_NOINTERFACE, member.call(candidate, result.Out()));
+            EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
             const auto error = TakeErrorObject();
             ASSERT_TRUE(error.has_value());
             EXPECT_EQ(member.activity, error->source);

@@ -38,10 +38,11 @@ std::ostream& operator<<(std::ostream& out, const MemberCase& member)
 MemberCall WithText(std::function<HRESULT(ITQCExplorerServices*, IDispatch*, BSTR*)> call)
 {
     return [call](ITQCExplorerServices* services, IDispatch* pWorkspace, std::wstring& result) {
-        BSTR text = SysAllocString(kSentinel);
-        const HRESULT hr = call(services, pWorkspace, &text);
-        result = text ? FromBstr(text) : L"(null)";
-        SysFreeString(text);
+        SentinelBstr text;
+        const HRESULT hr = call(services, pWorkspace, text.Out());
+        result = text.Untouched() ? kSentinel : text.Get() ? text.Text() : L"(null)";
+        // A new text that reads "sentinel" is still a written result.
+        if (!text.Untouched() && result == kSentinel) result = L"new text \"sentinel\"";
         return hr;
     };
 }

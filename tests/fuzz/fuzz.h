@@ -16,3 +16,4 @@ struct FuzzTarget
 int FuzzHeadlines(FuzzRandom& random, long inputs);
 int FuzzComposition(FuzzRandom& random, long inputs);
 int FuzzArrayReaders(FuzzRandom& random, long inputs);
+int FuzzResponses(FuzzRandom& random, long inputs);

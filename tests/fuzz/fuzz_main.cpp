@@ -14,6 +14,8 @@ const FuzzTarget kTargets[] = {
     {"headline-tokenizer", &FuzzHeadlines},
     {"composition", &FuzzComposition},
     {"array-readers", &FuzzArrayReaders},
+    // Each input is a whole member call with a DOM parse: a tenth of the count.
+    {"response-reading", &FuzzResponses},
 };
 
 } // namespace
@@ -26,8 +28,9 @@ int main(int argc, char** argv)
     int problems = 0;
     for (const FuzzTarget& target : kTargets) {
         FuzzRandom random(20261221u);
-        const int found = target.run(random, inputs);
-        std::printf("fuzz %s inputs %ld problems %d\n", target.name, inputs, found);
+        const long count = target.run == &FuzzResponses ? inputs / 10 : inputs;
+        const int found = target.run(random, count);
+        std::printf("fuzz %s inputs %ld problems %d\n", target.name, count, found);
         problems += found;
     }
     _Module.Term();

@@ -14,6 +14,30 @@ std::wstring FromBstr(BSTR text)
     return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
 }
 
+SentinelBstr::SentinelBstr() : m_sentinel(L"sentinel"), m_value(m_sentinel.Get()) {}
+
+SentinelBstr::~SentinelBstr()
+{
+    FreeWritten();
+}
+
+BSTR* SentinelBstr::Out() noexcept
+{
+    FreeWritten();
+    m_value = m_sentinel.Get();
+    return &m_value;
+}
+
+bool SentinelBstr::Untouched() const
+{
+    return m_value == m_sentinel.Get() && FromBstr(m_value) == L"sentinel";
+}
+
+void SentinelBstr::FreeWritten() noexcept
+{
+    if (m_value != m_sentinel.Get()) SysFreeString(m_value);
+}
+
 std::optional<ErrorObject> TakeErrorObject()
 {
     ComPtr<IErrorInfo> info;

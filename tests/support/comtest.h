@@ -16,6 +16,32 @@ ULONG RefCount(IUnknown* object);
 
 std::wstring FromBstr(BSTR text);
 
+// A BSTR [out] argument that starts as the text "sentinel". The callee
+// overwrites it without freeing it, as [out] says, so this owns both the
+// sentinel and whatever the callee wrote, and frees each exactly once.
+class SentinelBstr
+{
+public:
+    SentinelBstr();
+    ~SentinelBstr();
+    SentinelBstr(const SentinelBstr&) = delete;
+    SentinelBstr& operator=(const SentinelBstr&) = delete;
+
+    // The argument for the call: holds the sentinel again (what an earlier
+    // call wrote is freed).
+    BSTR* Out() noexcept;
+    // The argument still holds the very sentinel, unchanged: not written.
+    bool Untouched() const;
+    BSTR Get() const noexcept { return m_value; }
+    std::wstring Text() const { return FromBstr(m_value); }
+
+private:
+    void FreeWritten() noexcept;
+
+    ScopedBstr m_sentinel;
+    BSTR m_value;
+};
+
 // The thread's error object, taken (which clears it from the thread).
 struct ErrorObject
 {

@@ -6,8 +6,11 @@
 #include "TQCExplorerSvcs_h.h"
 #include "OutsideContract_h.h"
 
+#include "core/scopedbstr.h"
 #include "server/comobjectroot.h"
 #include "server/dispatchimpl.h"
+
+#include <vector>
 
 class TQCExplorerServices : public CComObjectRootEx<CComSingleThreadModel>,
                             public CComCoClass<TQCExplorerServices, &CLSID_TQCExplorerServices>,
@@ -89,5 +92,15 @@ protected:
     ~TQCExplorerServices();
 
 private:
+    // The case for new datasheets of the objects `arrSelectedOids`, through the
+    // case dialog; appends the cases found or chosen, true when there is one
+    // (datasheets/casechoice.cpp). Raises into the caller's handlers.
+    bool ChooseCase(IDispatch* pWorkspace, const std::vector<LONG>& arrSelectedOids, std::vector<LONG>& arrCaseIds,
+                    std::vector<ScopedBstr>& arrCaseNames);
+    // Hands one obtained datasheet document to the document component; true
+    // when it answered VARIANT_TRUE (datasheets/casechoice.cpp). Raises into
+    // the caller's handlers.
+    bool HandleDocument(IDispatch* pWorkspace, LONG documentId, LONG status, LONG mode);
+
     BSTR m_bstrDefaultServer = nullptr;
 };

@@ -6,13 +6,10 @@
 
 #include <new>
 
-void CActivity::Begin(const wchar_t* name, int level) noexcept
+void CActivity::TraceEnter() noexcept
 {
-    m_name = name;
-    m_level = level;
-    if (!name) return;
     try {
-        CTraceLog::Instance().WriteLeveled(level, TraceChannel::Enter, name);
+        CTraceLog::Instance().WriteLeveled(m_level, TraceChannel::Enter, m_name);
     } catch (...) {
         // A trace output that fails must not fail the member.
     }

@@ -5,6 +5,7 @@
 
 #include "comptr.h"
 #include "sourceposition.h"
+#include "tracelog.h"
 
 #include <windows.h>
 #include <oaidl.h>
@@ -30,7 +31,14 @@ public:
     CActivity(const CActivity&) = delete;
     CActivity& operator=(const CActivity&) = delete;
 
-    void Begin(const wchar_t* name, int level) noexcept;
+    // Members open their activity at level 1, which the trace threshold
+    // filters out: that common case costs no call.
+    void Begin(const wchar_t* name, int level) noexcept
+    {
+        m_name = name;
+        m_level = level;
+        if (name && level > CTraceLog::kThreshold) TraceEnter();
+    }
 
     // Stores `hr` as the outcome; on a failure takes the thread's error object.
     CActivity& Check(HRESULT hr) noexcept;
@@ -70,6 +78,7 @@ public:
     void ReleaseErrorInfo() noexcept { m_errorInfo.Reset(); }
 
 private:
+    void TraceEnter() noexcept;
     [[noreturn]] void CheckFailed(const CSourcePosition& position, HRESULT hr);
     // Thrown where the failure is found: every frame between the throw and
     // the member's catch adds to the cost of the failure path.

@@ -131,7 +131,9 @@ bool AppendRecordElements(IErrorInfo* held, CTextBuffer& out)
 
 // Turns the held error object into elements and publishes them under its
 // source. Leaves `out` empty when the outcome is not a failure.
-void HeldObjectToElement(CActivity& activity, CTextBuffer& out)
+// `heldDescription`, when given, is the held object's description (or the
+// outcome's system text) as already read by the caller.
+void HeldObjectToElement(CActivity& activity, CTextBuffer& out, const CTextBuffer* heldDescription)
 {
     if (!activity.Failed()) return;
     IErrorInfo* held = activity.HeldErrorInfo();
@@ -139,15 +141,18 @@ void HeldObjectToElement(CActivity& activity, CTextBuffer& out)
     if (held) held->GetSource(source.Receive());
 
     if (!held || !AppendRecordElements(held, out)) {
-        ScopedBstr description;
-        if (held) held->GetDescription(description.Receive());
         out.Append(kElementOpen);
-        if (description.Length()) {
-            AppendAttribute(out, L"Desc", description.Get());
+        if (heldDescription) {
+            AppendAttribute(out, L"Desc", heldDescription->Text(), heldDescription->Length());
         } else {
-            CStackTextBuffer<kMessageStart> system;
-            SystemText(system, activity.Outcome());
-            AppendAttribute(out, L"Desc", system.Text(), system.Length());
+            CStackTextBuffer<kMessageStart> description;
+            if (held) {
+                ScopedBstr text;
+                held->GetDescription(text.Receive());
+                AppendBstr(description, text.Get());
+            }
+            if (description.Empty()) SystemText(description, activity.Outcome());
+            AppendAttribute(out, L"Desc", description.Text(), description.Length());
         }
         if (source.Length()) AppendAttribute(out, L"Src", source.Get());
         CStackTextBuffer<16> hrText;
@@ -306,7 +311,7 @@ void Compose(CActivity& activity, const CSourcePosition* position, HRESULT hr, c
     CurrentDescription(activity, description);
     if (description.Length() > 8 && !IsTQErrorText(description)) {
         CTextBuffer element;
-        HeldObjectToElement(activity, element);
+        HeldObjectToElement(activity, element, activity.HeldErrorInfo() ? &description : nullptr);
         description.Assign(element.Text());
     }
 

@@ -116,17 +116,3 @@ ScopedBstr FixedBufferRequest(const wchar_t* pattern, ...)
         throw;
     }
 }
-
-ScopedBstr GrowableRequest(const wchar_t* pattern, ...)
-{
-    va_list arguments;
-    va_start(arguments, pattern);
-    try {
-        ScopedBstr request = FormatOnStack(pattern, arguments);
-        va_end(arguments);
-        return request;
-    } catch (...) {
-        va_end(arguments);
-        throw;
-    }
-}

@@ -15,5 +15,10 @@ void FormatRequestV(CTextBuffer& out, const wchar_t* pattern, va_list arguments)
 // that does not fit moves to growable storage and is sent whole.
 ScopedBstr FixedBufferRequest(const wchar_t* pattern, ...);
 
-// Growable formatting: composed in storage that grows to the formatted length.
-ScopedBstr GrowableRequest(const wchar_t* pattern, ...);
+// Growable formatting: composed in storage that grows to the formatted
+// length. It shares the fixed-buffer composition, which already grows.
+template <class... Arguments>
+ScopedBstr GrowableRequest(const wchar_t* pattern, Arguments... arguments)
+{
+    return FixedBufferRequest(pattern, arguments...);
+}

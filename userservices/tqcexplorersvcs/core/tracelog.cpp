@@ -13,10 +13,8 @@ namespace {
 class CDebuggerSink final : public ITraceSink
 {
 public:
-    void Write(const wchar_t* text, size_t) override
-    {
-        if (IsDebuggerPresent()) OutputDebugStringW(text);
-    }
+    void Write(const wchar_t* text, size_t) override { OutputDebugStringW(text); }
+    bool Listening() const override { return IsDebuggerPresent() != FALSE; }
 };
 
 CDebuggerSink g_debuggerSink;
@@ -50,7 +48,7 @@ void CTraceLog::Put(const wchar_t* text)
 
 void CTraceLog::WriteLeveled(int level, TraceChannel channel, const wchar_t* text)
 {
-    if (level <= m_threshold) return;
+    if (level <= m_threshold || !Listening()) return;
     Put(m_tag);
     if (channel == TraceChannel::Enter) {
         Put(L" >>>> Enter ");
@@ -65,7 +63,7 @@ void CTraceLog::WriteLeveled(int level, TraceChannel channel, const wchar_t* tex
 
 void CTraceLog::WritePosition(const wchar_t* path, int line, const wchar_t* text)
 {
-    if (!path) return;
+    if (!path || !Listening()) return;
     wchar_t number[16];
     DecimalText(number, line);
     Put(path);

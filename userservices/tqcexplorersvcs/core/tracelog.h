@@ -10,6 +10,8 @@ class ITraceSink
 {
 public:
     virtual void Write(const wchar_t* text, size_t length) = 0;
+    // False while nobody would see the text: the line is then not composed.
+    virtual bool Listening() const { return true; }
 
 protected:
     ~ITraceSink() = default;
@@ -45,6 +47,7 @@ public:
 private:
     CTraceLog() noexcept;
     void Put(const wchar_t* text);
+    bool Listening() const { return m_sink && m_sink->Listening(); }
 
     int m_threshold;
     wchar_t m_tag[16];

@@ -2,6 +2,7 @@
 
 #include "classfactory.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -68,4 +69,49 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexc
         return entry->classFactory->QueryInterface(iid, ppv);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT CComModule::ModulePath(wchar_t* path, DWORD capacity) const noexcept
+{
+    const DWORD length = GetModuleFileNameW(m_instance, path, capacity);
+    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
+    if (length >= capacity) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    return S_OK;
+}
+
+HRESULT CComModule::RegistryScript(UINT resourceId, const char*& script, size_t& length) const noexcept
+{
+    HRSRC found = FindResourceW(m_instance, MAKEINTRESOURCEW(resourceId), L"REGISTRY");
+    if (!found) return HRESULT_FROM_WIN32(GetLastError());
+    HGLOBAL loaded = LoadResource(m_instance, found);
+    script = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    if (!script) return HRESULT_FROM_WIN32(GetLastError());
+    length = strnlen(script, SizeofResource(m_instance, found));
+    return S_OK;
+}
+
+HRESULT CComModule::UpdateClassRegistrations(bool registering) noexcept
+{
+    for (ObjectMapEntry* entry = m_objectMap; entry && entry->clsid; ++entry) {
+        const HRESULT hr = entry->updateRegistry(registering);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+std::wstring CComModule::RegistryForm(REFGUID guid)
+{
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+std::wstring CComModule::QuotedForScript(const wchar_t* text)
+{
+    std::wstring quoted;
+    for (const wchar_t* p = text; *p; ++p) {
+        quoted += *p;
+        if (*p == L'\'') quoted += L'\'';
+    }
+    return quoted;
 }

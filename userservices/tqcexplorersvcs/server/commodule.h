@@ -6,6 +6,7 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <string>
 
 using CreatorFunction = HRESULT(WINAPI*)(IUnknown* outer, REFIID iid, void** ppv);
 using UpdateRegistryFunction = HRESULT (*)(bool registering);
@@ -43,6 +44,19 @@ public:
     ObjectMapEntry* GetObjectMap() const noexcept { return m_objectMap; }
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexcept;
+
+    // Registration support shared by every module of ours.
+    // The library file's full path.
+    HRESULT ModulePath(wchar_t* path, DWORD capacity) const noexcept;
+    // The 8-bit text of a "REGISTRY" resource, without the zero bytes a
+    // resource may be padded with.
+    HRESULT RegistryScript(UINT resourceId, const char*& script, size_t& length) const noexcept;
+    // Runs every class's registry update in one direction, stopping at the first failure.
+    HRESULT UpdateClassRegistrations(bool registering) noexcept;
+    // A GUID in registry form: braces, uppercase hexadecimal.
+    static std::wstring RegistryForm(REFGUID guid);
+    // A text for a quoted script value: each single quote doubled.
+    static std::wstring QuotedForScript(const wchar_t* text);
 
     // Guards first creations shared by all apartments (class factory, type info).
     void EnterLock() noexcept { EnterCriticalSection(&m_section); }

@@ -1,0 +1,21 @@
+// The failure codes the stand-in components answer besides the platform's
+// own; clients and tests compare against these.
+#pragma once
+
+#include <windows.h>
+
+const HRESULT TQSI_E_UNKNOWNSERVER = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0201);
+const HRESULT TQSI_E_UNKNOWNMETHOD = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0202);
+const HRESULT TQSI_E_BADREQUEST = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0203);
+const HRESULT TQSI_E_NOTFOUND = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0204);
+const HRESULT TQSI_E_REFUSED = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0205);
+const HRESULT TQSI_E_CALLORDER = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0206);
+const HRESULT TQSI_E_BADPROJECT = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0207);
+
+// The dialog components: a plan that cannot be read, a plan that gives no
+// answer for a dialog or an answer the dialog cannot give, no window for an
+// unplanned dialog, and no stand-in workspace to answer from or record in.
+const HRESULT TQSI_E_BADPLAN = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0210);
+const HRESULT TQSI_E_NOPLAN = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0211);
+const HRESULT TQSI_E_NOWINDOW = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0212);
+const HRESULT TQSI_E_NOWORKSPACE = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0213);

@@ -1,0 +1,124 @@
+#include "standinmodule.h"
+
+#include "documenthandler.h"
+#include "resource.h"
+#include "selectcasedlg.h"
+#include "selectdatasheetsdlg.h"
+#include "standinworkspace.h"
+
+#include "../userservices/tqcexplorersvcs/core/comptr.h"
+#include "../userservices/tqcexplorersvcs/server/registrar.h"
+
+#include <cstring>
+#include <string>
+
+CStandInModule _Module;
+
+ObjectMapEntry g_standInObjects[] = {
+    {&CLSID_StandInWorkspace, &CStandInWorkspace::UpdateRegistry, &CStandInWorkspace::CreateInstance, nullptr},
+    {&CLSID_TQCSelectCaseDlg, &CSelectCaseDlg::UpdateRegistry, &CSelectCaseDlg::CreateInstance, nullptr},
+    {&CLSID_SelectDatasheetsDlg, &CSelectDatasheetsDlg::UpdateRegistry, &CSelectDatasheetsDlg::CreateInstance, nullptr},
+    {&CLSID_SelectDatasheetsByTypeDlg, &CSelectDatasheetsByTypeDlg::UpdateRegistry, &CSelectDatasheetsByTypeDlg::CreateInstance,
+     nullptr},
+    {&CLSID_DocumentHandler, &CDocumentHandler::UpdateRegistry, &CDocumentHandler::CreateInstance, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+HRESULT CStandInModule::UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept
+{
+    return UpdateRegistryScript(resourceId, registering, nullptr, nullptr);
+}
+
+HRESULT CStandInModule::UpdateComponentRegistry(REFCLSID clsid, const wchar_t* name, bool registering) noexcept
+{
+    try {
+        return UpdateRegistryScript(IDR_STANDINCOMPONENT, registering, RegistryForm(clsid).c_str(), name);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CStandInModule::UpdateRegistryScript(UINT resourceId, bool registering, const wchar_t* clsid,
+                                             const wchar_t* name) noexcept
+{
+    try {
+        const char* script = nullptr;
+        size_t length = 0;
+        HRESULT hr = RegistryScript(resourceId, script, length);
+        if (FAILED(hr)) return hr;
+        wchar_t path[MAX_PATH * 4];
+        hr = ModulePath(path, MAX_PATH * 4);
+        if (FAILED(hr)) return hr;
+
+        CRegistrar registrar;
+        registrar.AddReplacement(L"LIBID", RegistryForm(GetTypeLibId()).c_str());
+        registrar.AddReplacement(L"CLSID_StandInWorkspace", RegistryForm(CLSID_StandInWorkspace).c_str());
+        registrar.AddReplacement(L"Module", QuotedForScript(path).c_str());
+        registrar.AddReplacement(L"OUTSIDELIBID", RegistryForm(LIBID_TQCOutsideComponents).c_str());
+        if (clsid) registrar.AddReplacement(L"CLSID", clsid);
+        if (name) registrar.AddReplacement(L"NAME", name);
+        return registering ? registrar.RegisterScript(script, length) : registrar.UnregisterScript(script, length);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CStandInModule::RegisterServer() noexcept
+{
+    HRESULT hr = UpdateClassRegistrations(true);
+    if (FAILED(hr)) return hr;
+    wchar_t path[MAX_PATH * 4];
+    hr = ModulePath(path, MAX_PATH * 4);
+    if (FAILED(hr)) return hr;
+    ComPtr<ITypeLib> library;
+    hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
+    if (FAILED(hr)) return hr;
+    hr = RegisterTypeLib(library.Get(), path, nullptr);
+    if (FAILED(hr)) return hr;
+    // The outside components' type library is the module's second one.
+    wchar_t outsidePath[MAX_PATH * 4 + 4];
+    swprintf(outsidePath, MAX_PATH * 4 + 4, L"%ls\\2", path);
+    ComPtr<ITypeLib> outside;
+    hr = LoadTypeLibEx(outsidePath, REGKIND_NONE, outside.Receive());
+    if (FAILED(hr)) return hr;
+    return RegisterTypeLib(outside.Get(), outsidePath, nullptr);
+}
+
+HRESULT CStandInModule::UnregisterServer() noexcept
+{
+    const HRESULT hr = UpdateClassRegistrations(false);
+    if (FAILED(hr)) return hr;
+    UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, SYS_WIN32);
+    return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, SYS_WIN32);
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        _Module.Init(g_standInObjects, instance, &LIBID_TQStandIns);
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        _Module.Term();
+    }
+    return TRUE;
+}
+
+STDAPI DllCanUnloadNow()
+{
+    return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
+{
+    return _Module.GetClassObject(rclsid, riid, ppv);
+}
+
+STDAPI DllRegisterServer()
+{
+    return _Module.RegisterServer();
+}
+
+STDAPI DllUnregisterServer()
+{
+    return _Module.UnregisterServer();
+}

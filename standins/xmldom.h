@@ -1,0 +1,70 @@
+// A thin layer over the MSXML 6 DOM for the stand-in services: elements
+// held in scope-bound wrappers, attributes as texts, XPath selection. Any
+// failing DOM call raises CStandInFault with its HRESULT.
+#pragma once
+
+#include "../userservices/tqcexplorersvcs/core/comptr.h"
+
+#include <windows.h>
+#include <msxml2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class XmlNode
+{
+public:
+    explicit XmlNode(ComPtr<IXMLDOMElement> element) : m_element(std::move(element)) {}
+
+    IXMLDOMElement* Get() const noexcept { return m_element.Get(); }
+    bool Is(const XmlNode& other) const;
+
+    std::wstring Name() const;
+    std::optional<std::wstring> Attr(const wchar_t* name) const;
+    std::wstring AttrOr(const wchar_t* name, const wchar_t* fallback = L"") const;
+    void Set(const wchar_t* name, const std::wstring& value);
+    void Set(const wchar_t* name, long value);
+    void RemoveAttr(const wchar_t* name);
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+    std::wstring Xml() const;
+
+    // Selection relative to this element, in document order.
+    std::vector<XmlNode> Select(const std::wstring& xpath) const;
+    std::optional<XmlNode> SelectOne(const std::wstring& xpath) const;
+    std::vector<XmlNode> Children() const;
+    std::optional<XmlNode> Parent() const;
+
+    XmlNode Append(const wchar_t* name);
+    XmlNode AppendCopy(const XmlNode& source);
+    // Takes the element out of its parent.
+    void Detach();
+
+private:
+    ComPtr<IXMLDOMElement> m_element;
+};
+
+class XmlDocument
+{
+public:
+    XmlDocument(); // a new, empty MSXML 6 document with XPath selection
+
+    // Loading keeps nothing on failure and answers the parser's reason.
+    std::optional<std::wstring> LoadText(const std::wstring& text);
+    std::optional<std::wstring> LoadFile(const std::wstring& path);
+
+    bool HasRoot() const;
+    XmlNode Root() const;
+    std::wstring Xml() const;
+    // A deep copy of the whole document.
+    XmlDocument Copy() const;
+
+private:
+    std::optional<std::wstring> ParseFailure(VARIANT_BOOL loaded);
+    ComPtr<IXMLDOMDocument2> m_document;
+};
+
+void DomCheck(HRESULT hr, const wchar_t* operation);
+// An XPath literal holding `text` exactly, whatever quotes it contains.
+std::wstring XPathLiteral(const std::wstring& text);

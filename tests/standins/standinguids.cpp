@@ -1,0 +1,4 @@
+// Defines the stand-in library's identifiers for the test executable.
+#include <initguid.h>
+
+#include "TQStandIns_h.h"

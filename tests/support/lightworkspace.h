@@ -1,0 +1,105 @@
+// A light workspace for long runs (soak, fuzzing): one reusable call object
+// that answers a settable response and can fail Execute with an error
+// object; no records are kept, so millions of calls stay cheap.
+#pragma once
+
+#include "OutsideContract_h.h"
+#include "core/comptr.h"
+
+#include <windows.h>
+
+#include <string>
+
+// A call object that answers everything and fails Execute when told to,
+// leaving an error object as a real data service would.
+class LightCall final : public IDataServiceCall
+{
+public:
+    bool failExecute = false;
+    std::wstring response = L"<Result><Datasheet DocumentId=\"5\" Status=\"1\"/></Result>";
+
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataServiceCall)) {
+            *ppv = static_cast<IDataServiceCall*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(SetServer)(BSTR) override { return S_OK; }
+    STDMETHOD(SetMethod)(BSTR) override { return S_OK; }
+    STDMETHOD(SetRequestXml)(BSTR) override { return S_OK; }
+    STDMETHOD(GetResponseXml)(BSTR* response) override
+    {
+        *response = SysAllocStringLen(this->response.data(), static_cast<UINT>(this->response.size()));
+        return S_OK;
+    }
+    STDMETHOD(Initialize)(LONG) override { return S_OK; }
+    STDMETHOD(Execute)(LONG) override
+    {
+        if (!failExecute) return S_OK;
+        ComPtr<ICreateErrorInfo> created;
+        CreateErrorInfo(created.Receive());
+        created->SetDescription(const_cast<LPOLESTR>(L"The data service is busy"));
+        ComPtr<IErrorInfo> info;
+        info.QueryFrom(created.Get());
+        SetErrorInfo(0, info.Get());
+        return static_cast<HRESULT>(0x80040154L);
+    }
+    STDMETHOD(StartElement)(BSTR) override { return S_OK; }
+    STDMETHOD(AddAttribute)(BSTR, VARIANT) override { return S_OK; }
+    STDMETHOD(CloseStartTag)() override { return S_OK; }
+    STDMETHOD(AddText)(BSTR) override { return S_OK; }
+    STDMETHOD(EndElement)(BSTR) override { return S_OK; }
+    STDMETHOD(AddValueElement)(BSTR, VARIANT) override { return S_OK; }
+    STDMETHOD(AddRawXml)(BSTR) override { return S_OK; }
+
+    ULONG refs = 0;
+};
+
+class LightWorkspace final : public IDispatch, public IWorkspace
+{
+public:
+    LightCall call;
+    ULONG refs = 0;
+
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+            *ppv = static_cast<IDispatch*>(this);
+        } else if (IsEqualIID(iid, IID_IWorkspace)) {
+            *ppv = static_cast<IWorkspace*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    IDispatch* Dispatch() { return static_cast<IDispatch*>(this); }
+
+    STDMETHOD(CreateServiceCall)(IDataServiceCall** result) override
+    {
+        call.AddRef();
+        *result = &call;
+        return S_OK;
+    }
+};
+
