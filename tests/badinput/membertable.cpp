@@ -280,17 +280,19 @@ std::vector<Member> BuildMembers()
          {P::Workspace, P::Texts, P::OutText}, Pattern::Text, kDirect,
          [](ITQCExplorerServices* s, const Inputs& a, Outputs& o) { return s->ListDatasheetsByTemplate(W(a[0]), R(a[1]), o.Text()); },
          TemplatesRequest, true, false},
-        // Interactive: extend these rows once the members are built.
+        // Interactive: only the cases that end before any dialog run for
+        // these three rows; the others need the scripted dialogs.
         {L"CreateDatasheetsByObject", L"TQCExplorerServices::CreateDatasheetByObject",
-         {P::Workspace, P::Long, P::OutList, P::OutList}, Pattern::Interactive, E_FAIL,
+         {P::Workspace, P::Long, P::OutList, P::OutList}, Pattern::Interactive, kDirect,
          [](ITQCExplorerServices* s, const Inputs& a, Outputs& o) {
              return s->CreateDatasheetsByObject(W(a[0]), L(a[1]), o.List(0), o.List(1));
          },
-         nullptr, false, false},
+         nullptr, false, false, -1, true, true},
         {L"DatasheetCreateByType", L"TQCExplorerServices::DatasheetCreateByType", {P::Workspace, P::OutList},
-         Pattern::Interactive, E_FAIL,
+         Pattern::Interactive, kDirect,
          [](ITQCExplorerServices* s, const Inputs& a, Outputs& o) { return s->DatasheetCreateByType(W(a[0]), o.List(0)); },
-         nullptr, false, false},
+         // Its result place is first written after the dialog.
+         nullptr, false, false, -1, true, false},
         {L"GetModifyViewAttrPriviledge", L"TQCExplorerServices::GetModifyViewAttrPriviledge",
          {P::Workspace, P::OutBool}, Pattern::NoRequest, kDirect,
          [](ITQCExplorerServices* s, const Inputs& a, Outputs& o) { return s->GetModifyViewAttrPriviledge(W(a[0]), o.Flag()); },
@@ -309,11 +311,12 @@ std::vector<Member> BuildMembers()
          nullptr, false, false},
         // The worker behind CreateDatasheetsByObject, on the class only.
         {nullptr, L"TQCExplorerServices::CreateDatasheetByObject",
-         {P::Workspace, P::Text, P::Long, P::OutList, P::OutList}, Pattern::Interactive, E_FAIL,
+         {P::Workspace, P::Text, P::Long, P::OutList, P::OutList}, Pattern::Interactive, S_OK,
          [](ITQCExplorerServices* s, const Inputs& a, Outputs& o) {
              return ServicesClass(s).CreateDatasheetByObject(W(a[0]), T(a[1]), L(a[2]), o.List(0), o.List(1));
          },
-         nullptr, false, false},
+         // It reaches the workspace only after the dialog.
+         nullptr, false, false, -1, false, true},
     };
 }
 

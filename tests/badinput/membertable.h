@@ -78,6 +78,10 @@ struct Member
     bool propertyGet;
     // The input written as raw content, whole (NULs included); -1: none.
     int rawInput = -1;
+    // For the interactive members: which bad inputs end the call before any
+    // dialog is shown, so that the matrix may run them.
+    bool stopsWithoutWorkspace = true;
+    bool stopsWithNullOutputs = true;
 };
 
 const std::vector<Member>& Members();

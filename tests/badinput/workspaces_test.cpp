@@ -201,25 +201,21 @@ TEST_F(BadInputTest, HostileErrorDescriptionsAreComposedIntoWellFormedLines)
     }
 }
 
-// Includes the interactive members: they stop before any dialog.
+// Includes the interactive members that stop here before any dialog.
 TEST_F(BadInputTest, ObjectsThatAreNoWorkspaceFailClearlyAndCallNothing)
 {
     CaseCount count("no workspace");
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
     for (const Member& member : Members()) {
         for (Route route : {Route::Table, Route::Name}) {
-            if (!Runs(member, route)) continue;
+            if (!Runs(member, route) || !member.stopsWithoutWorkspace) continue;
             for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
                 SCOPED_TRACE(Narrow(member.activity) + " " + RouteName(route) + (candidate ? ", other object" : ", null"));
                 RecordingWorkspace fresh;
                 CaseInputs inputs(member, fresh.Dispatch());
                 inputs.SetWorkspace(candidate);
                 const Outcome outcome = CallMember(member, services.Get(), inputs.Get(), route);
-                if (member.pattern == Pattern::Interactive) {
-                    EXPECT_TRUE(FAILED(outcome.hr));
-                } else {
-                    EXPECT_EQ(member.withoutWorkspace, outcome.hr);
-                }
+                EXPECT_EQ(member.withoutWorkspace, outcome.hr);
                 CheckCase(member, inputs.Get(), outcome, fresh);
                 EXPECT_TRUE(fresh.Records().empty());
                 count.Add();
@@ -229,23 +225,24 @@ TEST_F(BadInputTest, ObjectsThatAreNoWorkspaceFailClearlyAndCallNothing)
 }
 
 // Through the table: null out-pointers. By name: no place for the result,
-// which the dispatch layer provides itself. Includes the interactive members.
+// which the dispatch layer provides itself. Includes the interactive members
+// that stop here before any dialog.
 TEST_F(BadInputTest, NullPlacesForResultsFailClearlyOrAreProvided)
 {
     CaseCount count("null out-pointers");
     for (const Member& member : Members()) {
         bool hasOutput = false;
         for (Param param : member.params) hasOutput = hasOutput || !IsInput(param);
-        if (!hasOutput) continue;
+        if (!hasOutput || !member.stopsWithNullOutputs) continue;
         for (Route route : {Route::Table, Route::Name}) {
             if (!Runs(member, route)) continue;
             SCOPED_TRACE(Narrow(member.activity) + " " + RouteName(route));
             RecordingWorkspace fresh;
             CaseInputs inputs(member, fresh.Dispatch());
             const Outcome outcome = CallMember(member, services.Get(), inputs.Get(), route, true);
-            if (member.pattern == Pattern::Interactive) {
+            if (member.pattern == Pattern::Interactive && route == Route::Name) {
+                // By name the arrays' places are null references: refused.
                 EXPECT_TRUE(FAILED(outcome.hr));
-                EXPECT_EQ(0u, fresh.CallObjectsCreated());
             } else if (route == Route::Table) {
                 EXPECT_EQ(E_POINTER, outcome.hr);
             } else {
