@@ -1,5 +1,7 @@
 #include "badinputcase.h"
 
+#include "support/mallocspy.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -247,8 +249,13 @@ Outcome CallMember(const Member& member, ITQCExplorerServices* services, const I
                    bool nullOutputs)
 {
     ClearThreadError();
-    return route == Route::Table ? CallByTable(member, services, in, nullOutputs)
-                                 : CallByName(member, services, in, nullOutputs);
+    const long blocksBefore = LiveTaskBlocks();
+    Outcome outcome = route == Route::Table ? CallByTable(member, services, in, nullOutputs)
+                                            : CallByName(member, services, in, nullOutputs);
+    ClearThreadError();
+    // Results and error objects are freed by now: the case itself is balanced.
+    EXPECT_EQ(blocksBefore, LiveTaskBlocks()) << "BSTRs or SAFEARRAYs of this case were not freed";
+    return outcome;
 }
 
 std::wstring Quoted(BSTR text, bool whole)
