@@ -4,6 +4,8 @@
 #include "scopedbstr.h"
 #include "scopedvariant.h"
 
+#include <cwchar>
+
 #include "../tqcexplorerservices.h"
 
 namespace {
@@ -67,6 +69,9 @@ void CRequestWriter::StartElement(const wchar_t* name)
 {
     ScopedBstr bstrName(name);
     TQ_CHECK(m_activity, m_call->StartElement(bstrName.Get()));
+    // Deeper elements than we hold names for copy their name again at the end.
+    if (m_depth < kHeldNames) m_openNames[m_depth].Reset(bstrName.Release());
+    ++m_depth;
 }
 
 void CRequestWriter::AddVariantAttribute(const wchar_t* name, const VARIANT& value)
@@ -113,6 +118,15 @@ void CRequestWriter::AddValueElement(const wchar_t* name, const VARIANT& value)
 
 void CRequestWriter::EndElement(const wchar_t* name)
 {
+    const int open = m_depth - 1;
+    m_depth = open > 0 ? open : 0;
+    if (open >= 0 && open < kHeldNames && name && m_openNames[open].Get() &&
+        wcscmp(m_openNames[open].Get(), name) == 0) {
+        TQ_CHECK(m_activity, m_call->EndElement(m_openNames[open].Get()));
+        m_openNames[open].Reset();
+        return;
+    }
+    if (open >= 0 && open < kHeldNames) m_openNames[open].Reset();
     ScopedBstr bstrName(name);
     TQ_CHECK(m_activity, m_call->EndElement(bstrName.Get()));
 }

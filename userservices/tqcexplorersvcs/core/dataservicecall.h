@@ -5,6 +5,7 @@
 
 #include "activity.h"
 #include "comptr.h"
+#include "scopedbstr.h"
 
 #include "OutsideContract_h.h"
 
@@ -40,8 +41,14 @@ public:
     void EndElement(const wchar_t* name);
 
 private:
+    // The names of the open elements, nearest last: an element's end tag
+    // passes the same name text its start tag did instead of a new copy.
+    static const int kHeldNames = 4;
+
     CActivity& m_activity;
     IDataServiceCall* m_call;
+    ScopedBstr m_openNames[kHeldNames];
+    int m_depth = 0;
 };
 
 // Sends `request` with SetRequestXml, checked by the activity.

@@ -4,57 +4,47 @@
 
 #include <cwchar>
 #include <new>
-#include <string>
 
 namespace {
 
 const size_t kFixedBufferLength = 200;
 
-const wchar_t* EntityFor(wchar_t c) noexcept
+// The characters an entity adds beyond the one it replaces.
+size_t EntityExtra(wchar_t c) noexcept
 {
-    return c == L'&' ? L"&amp;" : c == L'<' ? L"&lt;" : c == L'"' ? L"&quot;" : nullptr;
+    return c == L'&' ? 4 : c == L'<' ? 3 : c == L'"' ? 5 : 0;
 }
 
+// Measures the escaped text first and makes room for it once, so a long text
+// is not copied over and over as the buffer grows, then writes it in place.
 void AppendEscaped(CTextBuffer& out, const wchar_t* text)
 {
     if (!text) return;
     size_t escapedLength = 0;
+    for (const wchar_t* p = text; *p; ++p) escapedLength += 1 + EntityExtra(*p);
+    if (!escapedLength) return;
+    wchar_t* to = out.Extend(escapedLength);
     for (const wchar_t* p = text; *p; ++p) {
-        const wchar_t* entity = EntityFor(*p);
-        escapedLength += entity ? wcslen(entity) : 1;
-    }
-    // The buffer grows in steps of a fixed size: a long text appended piece
-    // by piece would be copied over and over. Escape it apart, append once.
-    if (escapedLength > kFixedBufferLength) {
-        std::wstring escaped;
-        escaped.reserve(escapedLength);
-        for (const wchar_t* p = text; *p; ++p) {
-            const wchar_t* entity = EntityFor(*p);
-            if (entity) {
-                escaped += entity;
-            } else {
-                escaped += *p;
-            }
+        switch (*p) {
+        case L'&':
+            *to++ = L'&'; *to++ = L'a'; *to++ = L'm'; *to++ = L'p'; *to++ = L';';
+            break;
+        case L'<':
+            *to++ = L'&'; *to++ = L'l'; *to++ = L't'; *to++ = L';';
+            break;
+        case L'"':
+            *to++ = L'&'; *to++ = L'q'; *to++ = L'u'; *to++ = L'o'; *to++ = L't'; *to++ = L';';
+            break;
+        default:
+            *to++ = *p;
         }
-        out.Append(escaped.data(), escaped.size());
-        return;
     }
-    const wchar_t* start = text;
-    for (const wchar_t* p = text; *p; ++p) {
-        const wchar_t* entity = EntityFor(*p);
-        if (!entity) continue;
-        out.Append(start, static_cast<size_t>(p - start));
-        out.Append(entity);
-        start = p + 1;
-    }
-    out.Append(start);
 }
 
 void AppendDecimal(CTextBuffer& out, long value)
 {
     wchar_t digits[16];
-    DecimalText(digits, value);
-    out.Append(digits);
+    out.Append(digits, DecimalText(digits, value));
 }
 
 ScopedBstr ToBstr(const CTextBuffer& text)
@@ -91,7 +81,10 @@ void FormatRequestV(CTextBuffer& out, const wchar_t* pattern, va_list arguments)
         }
         start = p + 1;
     }
-    out.Append(start);
+    // The pattern's own text after its last placeholder.
+    size_t rest = 0;
+    while (start[rest]) ++rest;
+    out.Append(start, rest);
 }
 
 // Both formattings compose on the stack first, so a request of usual length

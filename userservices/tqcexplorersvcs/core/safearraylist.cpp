@@ -16,6 +16,13 @@ ULONG ElementSize(VARTYPE type)
     }
 }
 
+// SysStringLen(text) == 0 without a call into the platform per element: a
+// BSTR's byte length is stored just before its first character.
+bool EmptyBstr(BSTR text) noexcept
+{
+    return !text || reinterpret_cast<const UINT*>(text)[-1] < sizeof(OLECHAR);
+}
+
 } // namespace
 
 VARTYPE CSafeArrayList::DeclaredType(SAFEARRAY* array) noexcept
@@ -64,7 +71,8 @@ bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) con
 {
     const void* element = ElementAt(position);
     if (!element) return false;
-    VariantInit(&view);
+    // What VariantInit does, without the call.
+    view.vt = VT_EMPTY;
     BSTR text = nullptr;
     if (ElementType() == VT_BSTR) {
         text = *static_cast<const BSTR*>(element);
@@ -76,7 +84,7 @@ bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) con
         }
         text = converted->bstrVal;
     }
-    if (SysStringLen(text) == 0) return false;
+    if (EmptyBstr(text)) return false;
     view.vt = VT_BSTR;
     view.bstrVal = text;
     return true;

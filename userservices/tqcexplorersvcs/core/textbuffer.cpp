@@ -52,6 +52,15 @@ void CTextBuffer::Append(const wchar_t* text, size_t length)
     *m_end = L'\0';
 }
 
+wchar_t* CTextBuffer::Extend(size_t length)
+{
+    Reserve(Length() + length);
+    wchar_t* place = m_end;
+    m_end += length;
+    *m_end = L'\0';
+    return place;
+}
+
 void CTextBuffer::Append(const wchar_t* text)
 {
     if (text) Append(text, wcslen(text));

@@ -19,6 +19,9 @@ public:
     void Append(const wchar_t* text);
     void Append(const wchar_t* text, size_t length);
     void Append(wchar_t character);
+    // Lengthens the text by `length` characters and returns where they go;
+    // the caller writes all of them. Room for a piece is made once.
+    wchar_t* Extend(size_t length);
     void Assign(const wchar_t* text);
     // Replaces the content with a printf-style template formatted with its
     // arguments. The template is always one of our literals.
