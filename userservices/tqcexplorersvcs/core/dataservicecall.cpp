@@ -80,14 +80,21 @@ void CRequestWriter::AddVariantAttribute(const wchar_t* name, const VARIANT& val
     TQ_CHECK(m_activity, m_call->AddAttribute(bstrName.Get(), value));
 }
 
+// Numbers and flags own nothing: a plain VARIANT needs no clearing.
 void CRequestWriter::AddLongAttribute(const wchar_t* name, LONG value)
 {
-    AddVariantAttribute(name, ScopedVariant::Long(value).Get());
+    VARIANT number;
+    number.vt = VT_I4;
+    number.lVal = value;
+    AddVariantAttribute(name, number);
 }
 
 void CRequestWriter::AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value)
 {
-    AddVariantAttribute(name, ScopedVariant::Bool(value != 0).Get());
+    VARIANT flag;
+    flag.vt = VT_BOOL;
+    flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    AddVariantAttribute(name, flag);
 }
 
 void CRequestWriter::AddTextAttribute(const wchar_t* name, const wchar_t* value)
