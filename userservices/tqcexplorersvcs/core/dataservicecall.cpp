@@ -74,29 +74,6 @@ void CRequestWriter::StartElement(const wchar_t* name)
     ++m_depth;
 }
 
-void CRequestWriter::AddVariantAttribute(const wchar_t* name, const VARIANT& value)
-{
-    ScopedBstr bstrName(name);
-    TQ_CHECK(m_activity, m_call->AddAttribute(bstrName.Get(), value));
-}
-
-// Numbers and flags own nothing: a plain VARIANT needs no clearing.
-void CRequestWriter::AddLongAttribute(const wchar_t* name, LONG value)
-{
-    VARIANT number;
-    number.vt = VT_I4;
-    number.lVal = value;
-    AddVariantAttribute(name, number);
-}
-
-void CRequestWriter::AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value)
-{
-    VARIANT flag;
-    flag.vt = VT_BOOL;
-    flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    AddVariantAttribute(name, flag);
-}
-
 void CRequestWriter::AddTextAttribute(const wchar_t* name, const wchar_t* value)
 {
     AddVariantAttribute(name, ScopedVariant::Text(value).Get());
@@ -115,12 +92,6 @@ void CRequestWriter::AddText(BSTR text)
 void CRequestWriter::AddRawXml(BSTR xml)
 {
     TQ_CHECK(m_activity, m_call->AddRawXml(xml));
-}
-
-void CRequestWriter::AddValueElement(const wchar_t* name, const VARIANT& value)
-{
-    ScopedBstr bstrName(name);
-    TQ_CHECK(m_activity, m_call->AddValueElement(bstrName.Get(), value));
 }
 
 void CRequestWriter::EndElement(const wchar_t* name)

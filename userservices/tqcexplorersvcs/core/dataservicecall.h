@@ -28,16 +28,40 @@ class CRequestWriter
 public:
     CRequestWriter(CActivity& activity, IDataServiceCall* call) noexcept : m_activity(activity), m_call(call) {}
 
-    void StartElement(const wchar_t* name);
-    void AddLongAttribute(const wchar_t* name, LONG value);
+    // The attribute and value operations are inline: a request makes many
+    // of them, and their success path is one call and one check.
+    void AddVariantAttribute(const wchar_t* name, const VARIANT& value)
+    {
+        ScopedBstr bstrName(name);
+        TQ_CHECK(m_activity, m_call->AddAttribute(bstrName.Get(), value));
+    }
+    // Numbers and flags own nothing: a plain VARIANT needs no clearing.
+    void AddLongAttribute(const wchar_t* name, LONG value)
+    {
+        VARIANT number;
+        number.vt = VT_I4;
+        number.lVal = value;
+        AddVariantAttribute(name, number);
+    }
     // VARIANT_TRUE for any non-zero flag.
-    void AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value);
+    void AddBoolAttribute(const wchar_t* name, VARIANT_BOOL value)
+    {
+        VARIANT flag;
+        flag.vt = VT_BOOL;
+        flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        AddVariantAttribute(name, flag);
+    }
+    void AddValueElement(const wchar_t* name, const VARIANT& value)
+    {
+        ScopedBstr bstrName(name);
+        TQ_CHECK(m_activity, m_call->AddValueElement(bstrName.Get(), value));
+    }
+
+    void StartElement(const wchar_t* name);
     void AddTextAttribute(const wchar_t* name, const wchar_t* value);
-    void AddVariantAttribute(const wchar_t* name, const VARIANT& value);
     void CloseStartTag();
     void AddText(BSTR text);
     void AddRawXml(BSTR xml);
-    void AddValueElement(const wchar_t* name, const VARIANT& value);
     void EndElement(const wchar_t* name);
 
 private:
