@@ -20,11 +20,8 @@ protected:
     ComPtr<IDispatch> pWorkspace;
 };
 
-#define SKIP_IF_PENDING(hr, member)                                                   \
-    if ((hr) == E_NOTIMPL) {                                                          \
-        ClearThreadError();                                                           \
-        GTEST_SKIP() << member " is not available in this build";                     \
-    }
+// Every member is built: one that answers E_NOTIMPL is a regression.
+#define EXPECT_BUILT(hr, member) ASSERT_NE(E_NOTIMPL, (hr)) << member " answered E_NOTIMPL"
 
 TEST_F(EndToEndClient, CreateDatasheetsPairsObjectsWithTemplatesInTheCase)
 {
@@ -33,7 +30,7 @@ TEST_F(EndToEndClient, CreateDatasheetsPairsObjectsWithTemplatesInTheCase)
     ScopedBstr result;
     const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 2, VARIANT_TRUE,
                                                   result.Receive());
-    SKIP_IF_PENDING(hr, "CreateDatasheets");
+    EXPECT_BUILT(hr, "CreateDatasheets");
     ASSERT_EQ(S_OK, hr);
     EXPECT_TRUE(Contains(FromBstr(result.Get()), L"<Datasheet DocumentId=\"9003\" Status=\"1\" ObjectId=\"1002\" TemplateId=\"DS-VESSEL\"/>"))
         << Narrow(FromBstr(result.Get()));
@@ -52,7 +49,7 @@ TEST_F(EndToEndClient, CreateDatasheetsReportsTheServiceRefusal)
     const std::wstring before = ProjectXml();
     SentinelBstr result;
     const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 1, VARIANT_FALSE, result.Out());
-    SKIP_IF_PENDING(hr, "CreateDatasheets");
+    EXPECT_BUILT(hr, "CreateDatasheets");
     EXPECT_EQ(TQSI_E_REFUSED, hr);
     EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
     ExpectError(L"TQCExplorerServices::CreateDatasheets", L"is for Pump objects, not for Vessel");
@@ -64,7 +61,7 @@ TEST_F(EndToEndClient, ListDatasheetsByTemplateSendsEachTemplate)
     ScopedSafeArray templates(TextArray({L"DS-COMPRESSOR", L"DS-PUMP"}));
     ScopedBstr result;
     const HRESULT hr = services->ListDatasheetsByTemplate(pWorkspace.Get(), templates.Receive(), result.Receive());
-    SKIP_IF_PENDING(hr, "ListDatasheetsByTemplate");
+    EXPECT_BUILT(hr, "ListDatasheetsByTemplate");
     ASSERT_EQ(S_OK, hr);
     const std::wstring listing = FromBstr(result.Get());
     EXPECT_TRUE(Contains(listing, L"<Datasheet Status=\"0\" ObjectId=\"1003\" TemplateId=\"DS-COMPRESSOR\"")) << Narrow(listing);
@@ -83,7 +80,7 @@ TEST_F(EndToEndClient, AddFolderContentTakesAVariantArray)
 {
     ScopedSafeArray contents(VariantLongArray({1005, 1004}));
     const HRESULT hr = services->AddFolderContent(pWorkspace.Get(), 110, contents.Get());
-    SKIP_IF_PENDING(hr, "AddFolderContent");
+    EXPECT_BUILT(hr, "AddFolderContent");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(L"<AddFolderContent FolderID=\"110\"><ObjectID>1005</ObjectID><ObjectID>1004</ObjectID></AddFolderContent>",
               LoggedRequest(LogCount() - 1));

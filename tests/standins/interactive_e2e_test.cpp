@@ -54,17 +54,14 @@ protected:
 
 using Texts = std::vector<std::wstring>;
 
-#define SKIP_IF_PENDING(hr, member)                                                   \
-    if ((hr) == E_NOTIMPL) {                                                          \
-        ClearThreadError();                                                           \
-        GTEST_SKIP() << member " is not available in this build";                     \
-    }
+// Every member is built: one that answers E_NOTIMPL is a regression.
+#define EXPECT_BUILT(hr, member) ASSERT_NE(E_NOTIMPL, (hr)) << member " answered E_NOTIMPL"
 
 TEST_F(DialogMembers, AnExistingDocumentChosenIsHandedOnUnchanged)
 {
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"Datasheets=0"));
     const HRESULT hr = ByObject(1001);
-    SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+    EXPECT_BUILT(hr, "CreateDatasheetsByObject");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(std::vector<LONG>({55}), LongsOf(ids.Get()));
     EXPECT_EQ(std::vector<LONG>({2}), LongsOf(statuses.Get()));
@@ -82,7 +79,7 @@ TEST_F(DialogMembers, ATemplateChosenIsCreatedInTheChosenCaseClosedAndHandedOn)
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"Datasheets=0; AsBuilt=yes; Case=Normal operation"));
     const LONG created = NextDocumentId();
     const HRESULT hr = ByObject(1005);
-    SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+    EXPECT_BUILT(hr, "CreateDatasheetsByObject");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(std::vector<LONG>({created}), LongsOf(ids.Get()));
     EXPECT_EQ(std::vector<LONG>({1}), LongsOf(statuses.Get()));
@@ -106,7 +103,7 @@ TEST_F(DialogMembers, WithOneCaseOfferedTheCaseDialogIsNeverShown)
 {
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"Datasheets=0; Cases=1"));
     const HRESULT hr = ByObject(1005);
-    SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+    EXPECT_BUILT(hr, "CreateDatasheetsByObject");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(1u, LongsOf(ids.Get()).size());
     EXPECT_TRUE(Contains(LoggedRequest(1), L"<CreateDocuments CaseId=\"1\" CreateAsBuiltSummary=\"0\">")) << Narrow(LoggedRequest(1));
@@ -133,7 +130,7 @@ TEST_F(DialogMembers, CancellingEitherDialogCreatesNothingAndWritesNothing)
         ASSERT_EQ(S_OK, SetPlan(workspace.Get(), c.plan));
         const std::wstring before = ProjectXml();
         const HRESULT hr = ByObject(1005);
-        SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+        EXPECT_BUILT(hr, "CreateDatasheetsByObject");
         EXPECT_EQ(S_OK, hr);
         EXPECT_EQ(nullptr, ids.Get());
         EXPECT_EQ(nullptr, statuses.Get());
@@ -146,7 +143,7 @@ TEST_F(DialogMembers, CancellingEitherDialogCreatesNothingAndWritesNothing)
 TEST_F(DialogMembers, WithoutAPlanAndNoWindowTheMemberFails)
 {
     const HRESULT hr = ByObject(1001);
-    SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+    EXPECT_BUILT(hr, "CreateDatasheetsByObject");
     EXPECT_EQ(TQSI_E_NOWINDOW, hr);
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
@@ -163,7 +160,7 @@ TEST_F(DialogMembers, AFailingHandOnClosesWhatWasGatheredAndReportsIt)
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"Datasheets=0; Case=Design; Handler=fail"));
     const LONG created = NextDocumentId();
     const HRESULT hr = ByObject(1005);
-    SKIP_IF_PENDING(hr, "CreateDatasheetsByObject");
+    EXPECT_BUILT(hr, "CreateDatasheetsByObject");
     EXPECT_EQ(TQSI_E_REFUSED, hr);
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
@@ -181,7 +178,7 @@ TEST_F(DialogMembers, ByTypeCreatesForTheObjectOfTheChosenEntry)
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"ByType=0; Datasheets=1; Case=Design"));
     const LONG created = NextDocumentId();
     const HRESULT hr = ByType();
-    SKIP_IF_PENDING(hr, "DatasheetCreateByType");
+    EXPECT_BUILT(hr, "DatasheetCreateByType");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(std::vector<LONG>({created}), LongsOf(ids.Get()));
     EXPECT_EQ(Texts({L"ListTemplates", L"ListDatasheetsByTemplate", L"CreateDocuments", L"CloseDocuments"}), Methods());
@@ -203,7 +200,7 @@ TEST_F(DialogMembers, ByTypeHandsOnExistingAndNewDocumentsInRowOrder)
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"ByType=0; Datasheets=0,1; Case=Design"));
     const LONG created = NextDocumentId();
     const HRESULT hr = ByType();
-    SKIP_IF_PENDING(hr, "DatasheetCreateByType");
+    EXPECT_BUILT(hr, "DatasheetCreateByType");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(std::vector<LONG>({55, created}), LongsOf(ids.Get()));
     EXPECT_EQ(L"DocumentId=55 Status=2 Mode=120 Workspace=yes\r\nDocumentId=" + std::to_wstring(created) +
@@ -215,7 +212,7 @@ TEST_F(DialogMembers, ByTypeCancelledListsNothingFurther)
 {
     ASSERT_EQ(S_OK, SetPlan(workspace.Get(), L"ByType=cancel"));
     const HRESULT hr = ByType();
-    SKIP_IF_PENDING(hr, "DatasheetCreateByType");
+    EXPECT_BUILT(hr, "DatasheetCreateByType");
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(nullptr, ids.Get());
     EXPECT_EQ(Texts({L"ListTemplates"}), Methods());
