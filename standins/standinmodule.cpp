@@ -94,18 +94,12 @@ HRESULT CStandInModule::UnregisterServer() noexcept
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH) {
-        _Module.Init(g_standInObjects, instance, &LIBID_TQStandIns);
-        DisableThreadLibraryCalls(instance);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        _Module.Term();
-    }
-    return TRUE;
+    return _Module.OnDllMain(instance, reason, g_standInObjects, &LIBID_TQStandIns);
 }
 
 STDAPI DllCanUnloadNow()
 {
-    return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
+    return _Module.CanUnloadNow();
 }
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)

@@ -32,6 +32,17 @@ void CComModule::Init(ObjectMapEntry* objectMap, HINSTANCE instance, const GUID*
     m_libid = libid;
 }
 
+BOOL CComModule::OnDllMain(HINSTANCE instance, DWORD reason, ObjectMapEntry* objectMap, const GUID* libid) noexcept
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        Init(objectMap, instance, libid);
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        Term();
+    }
+    return TRUE;
+}
+
 void CComModule::AddTermFunction(TermFunction function, void* context) noexcept
 {
     CModuleLockScope scope(*this);

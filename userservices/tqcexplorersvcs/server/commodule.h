@@ -45,6 +45,12 @@ public:
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexcept;
 
+    // The work of a server library's entry routine: initialise on process
+    // attach (no thread notifications), terminate on detach.
+    BOOL OnDllMain(HINSTANCE instance, DWORD reason, ObjectMapEntry* objectMap, const GUID* libid) noexcept;
+    // S_OK when no instance and no server lock is alive, else S_FALSE.
+    HRESULT CanUnloadNow() const noexcept { return m_lockCount == 0 ? S_OK : S_FALSE; }
+
     // Registration support shared by every module of ours.
     // The library file's full path.
     HRESULT ModulePath(wchar_t* path, DWORD capacity) const noexcept;
