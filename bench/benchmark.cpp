@@ -94,6 +94,12 @@ void PrintRatio(const char* name, double measured, double baseline, double targe
                 baseline * 1e9, target, measured / baseline <= target ? "" : "  MISSED");
 }
 
+void PrintBreakdown(const char* name, double measured, double baseline)
+{
+    std::printf("ratio %s %.3f   (%.1f ns / %.1f ns, a breakdown, no target)\n", name, measured / baseline,
+                measured * 1e9, baseline * 1e9);
+}
+
 void PrintAllocations(const char* name, long long count, long long target)
 {
     std::printf("allocations %s %lld   (target %lld)%s\n", name, count, target, count <= target ? "" : "  MISSED");

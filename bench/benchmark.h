@@ -26,6 +26,8 @@ PairTiming MeasurePair(const std::function<void()>& measured, const std::functio
 
 // Prints "ratio <name> <value>" with both absolute times beside it.
 void PrintRatio(const char* name, double measured, double baseline, double target);
+// Prints a ratio that explains a figure and has no target of its own.
+void PrintBreakdown(const char* name, double measured, double baseline);
 // Prints "allocations <name> <count>".
 void PrintAllocations(const char* name, long long count, long long target);
 

@@ -39,6 +39,117 @@ void BareUnitSetsSequence(IDispatch* pWorkspace, BSTR* result)
     workspace->Release();
 }
 
+// The baseline of the failure figure: one error object made, set and taken.
+void ErrorRound()
+{
+    ICreateErrorInfo* created = nullptr;
+    CreateErrorInfo(&created);
+    created->SetDescription(const_cast<LPOLESTR>(L"The data service failed"));
+    IErrorInfo* info = nullptr;
+    created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+    SetErrorInfo(0, info);
+    info->Release();
+    created->Release();
+    IErrorInfo* taken = nullptr;
+    if (GetErrorInfo(0, &taken) == S_OK && taken) taken->Release();
+}
+
+// Makes an error object with a description and a source and sets it on the
+// thread, as every publication must.
+void PublishText(const wchar_t* description, const wchar_t* source)
+{
+    ICreateErrorInfo* created = nullptr;
+    CreateErrorInfo(&created);
+    created->SetSource(const_cast<LPOLESTR>(source));
+    created->SetDescription(const_cast<LPOLESTR>(description));
+    IErrorInfo* info = nullptr;
+    created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+    SetErrorInfo(0, info);
+    info->Release();
+    created->Release();
+}
+
+const wchar_t kInnerElement[] = L"<TQError Desc=\"The data service is busy\" HR=\"0x80040154\" />";
+const wchar_t kTwoLines[] = L"<TQError Desc=\"The data service is busy\" HR=\"0x80040154\" />\r\n"
+                            L"<TQError Desc=\"The data service is busy\" HR=\"0x80040154\" />";
+
+struct ThrownFailure
+{
+    HRESULT hr;
+    ComPtr<IErrorInfo> errorInfo;
+    int level;
+    const wchar_t* name;
+};
+
+__attribute__((noinline)) void ThrowFailure(IErrorInfo* info)
+{
+    ComPtr<IErrorInfo> held;
+    held.Attach(info);
+    if (info) info->AddRef();
+    throw ThrownFailure{static_cast<HRESULT>(0x80040154L), held, 1, L"TQCExplorerServices::GetUnitSets"};
+}
+
+__attribute__((noinline)) HRESULT CatchFailure(IErrorInfo* info) noexcept
+{
+    try {
+        ThrowFailure(info);
+    } catch (ThrownFailure& failure) {
+        return failure.hr;
+    }
+    return S_OK;
+}
+
+void ThrowAndCatch()
+{
+    CatchFailure(nullptr);
+}
+
+void PublishTwoLines()
+{
+    PublishText(kTwoLines, L"TQCExplorerServices::GetUnitSets");
+    IErrorInfo* taken = nullptr;
+    if (GetErrorInfo(0, &taken) == S_OK && taken) taken->Release();
+}
+
+// What a GetUnitSets that fails at Execute must do at the least, with no
+// composition around it: the bare calls up to the failing Execute, the
+// service's error object taken and read, the inner element and the
+// two-line description published, one exception thrown and caught, and the
+// result set on the thread.
+void BareUnitSetsFailure(IDispatch* pWorkspace)
+{
+    IWorkspace* workspace = nullptr;
+    pWorkspace->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&workspace));
+    IDataServiceCall* call = nullptr;
+    workspace->CreateServiceCall(&call);
+    call->Initialize(0);
+    BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
+    call->SetServer(server);
+    BSTR method = SysAllocString(L"GetUnitSets");
+    call->SetMethod(method);
+    call->Execute(0);
+    IErrorInfo* serviceError = nullptr;
+    GetErrorInfo(0, &serviceError);
+    BSTR description = nullptr;
+    BSTR source = nullptr;
+    serviceError->GetDescription(&description);
+    serviceError->GetSource(&source);
+    PublishText(kInnerElement, source ? source : L"");
+    PublishText(kTwoLines, L"TQCExplorerServices::GetUnitSets");
+    IErrorInfo* published = nullptr;
+    GetErrorInfo(0, &published);
+    CatchFailure(published);
+    SetErrorInfo(0, published);
+    published->Release();
+    SysFreeString(source);
+    SysFreeString(description);
+    serviceError->Release();
+    SysFreeString(method);
+    SysFreeString(server);
+    call->Release();
+    workspace->Release();
+}
+
 } // namespace
 
 TQ_BENCHMARK(frame_getunitsets)
@@ -83,20 +194,21 @@ TQ_BENCHMARK(failure_getunitsets)
             IErrorInfo* info = nullptr;
             if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
         },
-        [&] {
-        ICreateErrorInfo* created = nullptr;
-        CreateErrorInfo(&created);
-        created->SetDescription(const_cast<LPOLESTR>(L"The data service failed"));
-        IErrorInfo* info = nullptr;
-        created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
-        SetErrorInfo(0, info);
-        info->Release();
-        created->Release();
-        IErrorInfo* taken = nullptr;
-        if (GetErrorInfo(0, &taken) == S_OK && taken) taken->Release();
-        },
-        iterations);
+        ErrorRound, iterations);
     PrintRatio("failure-getunitsets", timing.measured, timing.baseline, 3.0);
+
+    // Not a target: what the steps the failure path must take cost by
+    // themselves, against the same round.
+    const PairTiming floor = MeasurePair(
+        [&] {
+            BareUnitSetsFailure(workspace.Dispatch());
+            IErrorInfo* info = nullptr;
+            if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
+        },
+        ErrorRound, iterations);
+    PrintBreakdown("failure-required-steps", floor.measured, floor.baseline);
+    const PairTiming pieces = MeasurePair(ThrowAndCatch, PublishTwoLines, iterations);
+    PrintBreakdown("failure-throw-per-publication", pieces.measured, pieces.baseline);
 
     const long long before = AllocationCount();
     for (int i = 0; i < 100; ++i) {

@@ -18,15 +18,17 @@ namespace {
 const long kIterations = 100000;
 
 // Does exactly the outside calls GetUnitSets makes, with no frame around them.
-class DualProbe final : public IDualProbe
+template <class Interface, const IID* piid>
+class DualProbe : public Interface
 {
 public:
     explicit DualProbe(ITypeInfo* info) : m_info(info) {}
+    virtual ~DualProbe() = default;
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IDualProbe)) {
-            *ppv = static_cast<IDualProbe*>(this);
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, *piid)) {
+            *ppv = static_cast<Interface*>(this);
             return S_OK;
         }
         *ppv = nullptr;
@@ -52,7 +54,7 @@ public:
     STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                       UINT* argErr) override
     {
-        return m_info->Invoke(static_cast<IDualProbe*>(this), id, flags, params, result, excep, argErr);
+        return m_info->Invoke(static_cast<Interface*>(this), id, flags, params, result, excep, argErr);
     }
     STDMETHOD(GetUnitSets)(IDispatch* pWorkspace, BSTR* result) override
     {
@@ -76,6 +78,30 @@ private:
     ITypeInfo* m_info;
 };
 
+using NarrowProbe = DualProbe<IDualProbe, &IID_IDualProbe>;
+
+// The other 43 functions of the wide probe are never called.
+#define TQ_PROBE_SLOTS(X)                                                                                           \
+    X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18)   \
+    X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) X(32) X(33) X(34) X(35) X(36)   \
+    X(37) X(38) X(39) X(40) X(41) X(42) X(43)
+#define TQ_PROBE_SLOT(n)                                                                                             \
+    STDMETHOD(Slot##n)() override { return E_NOTIMPL; }
+
+class WideProbe final : public DualProbe<IDualProbeWide, &IID_IDualProbeWide>
+{
+public:
+    using DualProbe::DualProbe;
+    TQ_PROBE_SLOTS(TQ_PROBE_SLOT)
+};
+
+ComPtr<ITypeInfo> ProbeTypeInfo(ITypeLib* library, REFIID iid)
+{
+    ComPtr<ITypeInfo> info;
+    if (library) library->GetTypeInfoOfGuid(iid, info.Receive());
+    return info;
+}
+
 void InvokeOnce(IDispatch* target, IDispatch* workspace)
 {
     {
@@ -96,13 +122,15 @@ void InvokeOnce(IDispatch* target, IDispatch* workspace)
 TQ_BENCHMARK(invoke_getunitsets)
 {
     ComPtr<ITypeLib> library;
-    ComPtr<ITypeInfo> info;
-    if (FAILED(LoadTypeLibEx(TQ_DUAL_PROBE_TLB, REGKIND_NONE, library.Receive())) ||
-        FAILED(library->GetTypeInfoOfGuid(IID_IDualProbe, info.Receive()))) {
+    LoadTypeLibEx(TQ_DUAL_PROBE_TLB, REGKIND_NONE, library.Receive());
+    ComPtr<ITypeInfo> narrowInfo = ProbeTypeInfo(library.Get(), IID_IDualProbe);
+    ComPtr<ITypeInfo> wideInfo = ProbeTypeInfo(library.Get(), IID_IDualProbeWide);
+    if (!narrowInfo || !wideInfo) {
         std::printf("ratio invoke-getunitsets unavailable (probe type library not found)\n");
         return;
     }
-    DualProbe probe(info.Get());
+    NarrowProbe probe(narrowInfo.Get());
+    WideProbe wideProbe(wideInfo.Get());
     LightWorkspace workspace;
     workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services;
@@ -111,4 +139,14 @@ TQ_BENCHMARK(invoke_getunitsets)
     const PairTiming timing = MeasurePair([&] { InvokeOnce(services.Get(), workspace.Dispatch()); },
                                           [&] { InvokeOnce(&probe, workspace.Dispatch()); }, kIterations);
     PrintRatio("invoke-getunitsets", timing.measured, timing.baseline, 1.05);
+
+    // Not targets: the same probe with 44 functions against the one-function
+    // probe (what the size of the type information costs Invoke), and the
+    // library against the wide probe (what is left: the member's frame).
+    const PairTiming wide = MeasurePair([&] { InvokeOnce(&wideProbe, workspace.Dispatch()); },
+                                        [&] { InvokeOnce(&probe, workspace.Dispatch()); }, kIterations);
+    PrintBreakdown("invoke-probe-44-functions-per-1", wide.measured, wide.baseline);
+    const PairTiming frame = MeasurePair([&] { InvokeOnce(services.Get(), workspace.Dispatch()); },
+                                         [&] { InvokeOnce(&wideProbe, workspace.Dispatch()); }, kIterations);
+    PrintBreakdown("invoke-getunitsets-per-44-function-probe", frame.measured, frame.baseline);
 }

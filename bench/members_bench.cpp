@@ -4,6 +4,7 @@
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
+#include "core/requestformat.h"
 #include "core/scopedbstr.h"
 #include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
@@ -160,7 +161,8 @@ TQ_BENCHMARK(frame_getunitoptions)
         services->GetUnitOptions(workspace.Dispatch(), 42, caseName.Get(), attribute.Get(), unitSet.Get(), &result);
         SysFreeString(result);
     };
-    auto bare = [&] {
+    // The bare calls, handing over `request` as the request text.
+    auto bareWith = [&](BSTR request) {
         IWorkspace* ws = nullptr;
         workspace.Dispatch()->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&ws));
         IDataServiceCall* call = nullptr;
@@ -170,7 +172,7 @@ TQ_BENCHMARK(frame_getunitoptions)
         call->SetServer(server);
         BSTR method = SysAllocString(L"GetUnitOptions");
         call->SetMethod(method);
-        call->SetRequestXml(preformatted.Get());
+        call->SetRequestXml(request);
         call->Execute(0);
         BSTR result = nullptr;
         call->GetResponseXml(&result);
@@ -180,8 +182,26 @@ TQ_BENCHMARK(frame_getunitoptions)
         call->Release();
         ws->Release();
     };
+    auto bare = [&] { bareWith(preformatted.Get()); };
     const PairTiming timing = MeasurePair(member, bare, 100000);
     PrintRatio("frame-getunitoptions", timing.measured, timing.baseline, 1.15);
+
+    // Not targets: the copy of the request into a new BSTR, which the member
+    // must make, and the formatting of the template on its own.
+    const PairTiming copied = MeasurePair(
+        [&] {
+            ScopedBstr request(preformatted.Get());
+            bareWith(request.Get());
+        },
+        bare, 100000);
+    PrintBreakdown("getunitoptions-with-request-copy", copied.measured, copied.baseline);
+    const PairTiming formatted = MeasurePair(
+        [&] {
+            ScopedBstr request = FixedBufferRequest(L"<UnitOptions OID=\"%d\" Case=\"%s\" AttrName=\"%s\" SetName=\"%s\" />",
+                                                    42, caseName.Get(), attribute.Get(), unitSet.Get());
+        },
+        [&] { ScopedBstr request(preformatted.Get()); }, 100000);
+    PrintBreakdown("getunitoptions-formatting-per-copy", formatted.measured, formatted.baseline);
 
     long long before = AllocationCount();
     for (int i = 0; i < 1000; ++i) member();

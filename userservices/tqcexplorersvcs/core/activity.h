@@ -42,12 +42,14 @@ public:
 
     // Stores `hr` as the outcome; on a failure takes the thread's error object.
     CActivity& Check(HRESULT hr) noexcept;
-    // Check, then raise at `position` when the outcome is a failure. The
-    // success path is inline: it runs after every outside call.
-    void CheckAt(const CSourcePosition& position, HRESULT hr)
+    // Check, then raise at the source position when the outcome is a
+    // failure. The success path is inline: it runs after every outside call.
+    // The position comes as plain values so that it is only built on the
+    // failure path.
+    void CheckAt(const wchar_t* path, int line, HRESULT hr)
     {
         if (FAILED(hr)) {
-            CheckFailed(position, hr);
+            CheckFailed(CSourcePosition{path, line}, hr);
         } else {
             m_hr = hr;
             if (m_errorInfo) m_errorInfo.Reset();
@@ -93,4 +95,4 @@ private:
 
 // After an outside call: hand its HRESULT to the activity and stop the member
 // at the first failure, with the position of this check.
-#define TQ_CHECK(activity, expression) ((activity).CheckAt(TQ_HERE, (expression)))
+#define TQ_CHECK(activity, expression) ((activity).CheckAt(TQ_WIDEN(__FILE__), __LINE__, (expression)))
