@@ -9,7 +9,6 @@
 #include <oledb.h>
 
 #include <cwchar>
-#include <cwctype>
 
 namespace ErrorDescription {
 namespace {
@@ -27,12 +26,18 @@ const wchar_t kLineBreak[] = L"\r\n";
 // IErrorRecords is not in every SDK's libuuid; its identifier is fixed.
 const IID kIidErrorRecords = {0x0c733a67, 0x2a1c, 0x11ce, {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d}};
 
+wchar_t AsciiLower(wchar_t c) noexcept
+{
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+// Our prefixes are ASCII, and no other character lowercases to one of their
+// letters, so folding ASCII letters ignores case as fully as the locale's
+// rules would, without a library call per character.
 bool StartsWithNoCase(const wchar_t* text, size_t length, const wchar_t* prefix)
 {
-    const size_t prefixLength = wcslen(prefix);
-    if (length < prefixLength) return false;
-    for (size_t i = 0; i < prefixLength; ++i) {
-        if (towlower(text[i]) != towlower(prefix[i])) return false;
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= length || AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
     }
     return true;
 }
