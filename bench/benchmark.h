@@ -22,7 +22,7 @@ struct PairTiming
     double baseline;
 };
 PairTiming MeasurePair(const std::function<void()>& measured, const std::function<void()>& baseline, long iterations,
-                       int repetitions = 9);
+                       int repetitions = 15);
 
 // Prints "ratio <name> <value>" with both absolute times beside it.
 void PrintRatio(const char* name, double measured, double baseline, double target);

@@ -33,12 +33,6 @@ void CActivity::CheckFailed(const CSourcePosition& position, HRESULT hr)
     Raise();
 }
 
-HRESULT CActivity::Result() noexcept
-{
-    if (m_errorInfo) SetErrorInfo(0, m_errorInfo.Get());
-    return m_hr;
-}
-
 void CActivity::FailAt(const CSourcePosition& position, HRESULT hr)
 {
     ErrorDescription::Compose(*this, &position, hr, nullptr, nullptr);

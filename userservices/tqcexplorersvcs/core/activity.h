@@ -56,7 +56,11 @@ public:
         }
     }
     // Publishes the held error object on the thread and returns the outcome.
-    HRESULT Result() noexcept;
+    HRESULT Result() noexcept
+    {
+        if (m_errorInfo) SetErrorInfo(0, m_errorInfo.Get());
+        return m_hr;
+    }
 
     [[noreturn]] void FailAt(const CSourcePosition& position, HRESULT hr);
     [[noreturn]] void Fail(HRESULT hr, const wchar_t* message, ...);

@@ -70,7 +70,10 @@ void CRequestWriter::StartElement(const wchar_t* name)
     ScopedBstr bstrName(name);
     TQ_CHECK(m_activity, m_call->StartElement(bstrName.Get()));
     // Deeper elements than we hold names for copy their name again at the end.
-    if (m_depth < kHeldNames) m_openNames[m_depth].Reset(bstrName.Release());
+    if (m_depth < kHeldNames) {
+        m_openNames[m_depth].Reset(bstrName.Release());
+        m_openSources[m_depth] = name;
+    }
     ++m_depth;
 }
 
@@ -99,7 +102,7 @@ void CRequestWriter::EndElement(const wchar_t* name)
     const int open = m_depth - 1;
     m_depth = open > 0 ? open : 0;
     if (open >= 0 && open < kHeldNames && name && m_openNames[open].Get() &&
-        wcscmp(m_openNames[open].Get(), name) == 0) {
+        (m_openSources[open] == name || wcscmp(m_openNames[open].Get(), name) == 0)) {
         TQ_CHECK(m_activity, m_call->EndElement(m_openNames[open].Get()));
         m_openNames[open].Reset();
         return;

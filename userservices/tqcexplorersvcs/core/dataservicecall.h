@@ -72,6 +72,10 @@ private:
     CActivity& m_activity;
     IDataServiceCall* m_call;
     ScopedBstr m_openNames[kHeldNames];
+    // The texts those names were copied from: an end tag given the same
+    // text needs no comparison of characters. Element names are literals,
+    // which do not change while their element is open.
+    const wchar_t* m_openSources[kHeldNames] = {};
     int m_depth = 0;
 };
 

@@ -66,13 +66,15 @@ private:
         case VT_R8:
             m_var.vt = VT_EMPTY;
             break;
+        case VT_BSTR:
+            // What VariantClear does for a text; most request texts are null.
+            if (m_var.bstrVal) SysFreeString(m_var.bstrVal);
+            m_var.vt = VT_EMPTY;
+            break;
         default:
             VariantClear(&m_var);
         }
     }
 
-public:
-
-private:
     VARIANT m_var;
 };
