@@ -3,6 +3,7 @@
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
+#include "core/tracelog.h"
 #include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
 
@@ -38,6 +39,14 @@ void BareUnitSetsSequence(IDispatch* pWorkspace, BSTR* result)
     call->Release();
     workspace->Release();
 }
+
+// A trace output that takes every piece and keeps nothing.
+class DiscardingSink final : public ITraceSink
+{
+public:
+    void Write(const wchar_t*, size_t length) override { written += length; }
+    size_t written = 0;
+};
 
 // The baseline of the failure figure: one error object made, set and taken.
 void ErrorRound()
@@ -209,6 +218,24 @@ TQ_BENCHMARK(failure_getunitsets)
     PrintBreakdown("failure-required-steps", floor.measured, floor.baseline);
     const PairTiming pieces = MeasurePair(ThrowAndCatch, PublishTwoLines, iterations);
     PrintBreakdown("failure-throw-per-publication", pieces.measured, pieces.baseline);
+
+    // What the trace costs when somebody listens: the same failure with an
+    // output that takes every line and keeps nothing, against no listener.
+    auto failOnce = [&] {
+        BSTR sets = nullptr;
+        services->GetUnitSets(workspace.Dispatch(), &sets);
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
+    };
+    DiscardingSink sink;
+    const PairTiming traced = MeasurePair(
+        [&] {
+            ITraceSink* previous = CTraceLog::Instance().AttachSink(&sink);
+            failOnce();
+            CTraceLog::Instance().AttachSink(previous);
+        },
+        failOnce, iterations);
+    PrintBreakdown("failure-listened-per-unlistened", traced.measured, traced.baseline);
 
     const long long before = AllocationCount();
     for (int i = 0; i < 100; ++i) {
