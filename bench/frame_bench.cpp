@@ -20,8 +20,10 @@ ComPtr<ITQCExplorerServices> NewServices()
 }
 
 // What GetUnitSets must do at the least: ask for IWorkspace, create and prime
-// the call with two new BSTRs, execute, fetch the response.
-void BareUnitSetsSequence(IDispatch* pWorkspace, BSTR* result)
+// the call with two new BSTRs, execute, then `afterExecute(call)`: fetch the
+// response, or the steps a failure cannot leave out.
+template <class AfterExecute>
+void BareUnitSetsSequence(IDispatch* pWorkspace, AfterExecute afterExecute)
 {
     IWorkspace* workspace = nullptr;
     pWorkspace->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&workspace));
@@ -33,7 +35,7 @@ void BareUnitSetsSequence(IDispatch* pWorkspace, BSTR* result)
     BSTR method = SysAllocString(L"GetUnitSets");
     call->SetMethod(method);
     call->Execute(0);
-    call->GetResponseXml(result);
+    afterExecute(call);
     SysFreeString(method);
     SysFreeString(server);
     call->Release();
@@ -48,6 +50,13 @@ public:
     size_t written = 0;
 };
 
+// Takes the thread's error object and lets it go.
+void TakeErrorInfo()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
+}
+
 // The baseline of the failure figure: one error object made, set and taken.
 void ErrorRound()
 {
@@ -59,8 +68,7 @@ void ErrorRound()
     SetErrorInfo(0, info);
     info->Release();
     created->Release();
-    IErrorInfo* taken = nullptr;
-    if (GetErrorInfo(0, &taken) == S_OK && taken) taken->Release();
+    TakeErrorInfo();
 }
 
 // Makes an error object with a description and a source and sets it on the
@@ -116,27 +124,15 @@ void ThrowAndCatch()
 void PublishTwoLines()
 {
     PublishText(kTwoLines, L"TQCExplorerServices::GetUnitSets");
-    IErrorInfo* taken = nullptr;
-    if (GetErrorInfo(0, &taken) == S_OK && taken) taken->Release();
+    TakeErrorInfo();
 }
 
-// What a GetUnitSets that fails at Execute must do at the least, with no
-// composition around it: the bare calls up to the failing Execute, the
-// service's error object taken and read, the inner element and the
-// two-line description published, one exception thrown and caught, and the
-// result set on the thread.
-void BareUnitSetsFailure(IDispatch* pWorkspace)
+// What a GetUnitSets that fails at Execute must do after it, with no
+// composition around it: the service's error object taken and read, the
+// inner element and the two-line description published, one exception
+// thrown and caught, and the result set on the thread.
+void RequiredFailureSteps()
 {
-    IWorkspace* workspace = nullptr;
-    pWorkspace->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&workspace));
-    IDataServiceCall* call = nullptr;
-    workspace->CreateServiceCall(&call);
-    call->Initialize(0);
-    BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
-    call->SetServer(server);
-    BSTR method = SysAllocString(L"GetUnitSets");
-    call->SetMethod(method);
-    call->Execute(0);
     IErrorInfo* serviceError = nullptr;
     GetErrorInfo(0, &serviceError);
     BSTR description = nullptr;
@@ -153,10 +149,6 @@ void BareUnitSetsFailure(IDispatch* pWorkspace)
     SysFreeString(source);
     SysFreeString(description);
     serviceError->Release();
-    SysFreeString(method);
-    SysFreeString(server);
-    call->Release();
-    workspace->Release();
 }
 
 } // namespace
@@ -174,7 +166,7 @@ TQ_BENCHMARK(frame_getunitsets)
         },
         [&] {
             BSTR sets = nullptr;
-            BareUnitSetsSequence(workspace.Dispatch(), &sets);
+            BareUnitSetsSequence(workspace.Dispatch(), [&](IDataServiceCall* call) { call->GetResponseXml(&sets); });
             SysFreeString(sets);
         },
         kIterations);
@@ -196,23 +188,20 @@ TQ_BENCHMARK(failure_getunitsets)
     workspace.call.failExecute = true;
     ComPtr<ITQCExplorerServices> services = NewServices();
     const long iterations = kIterations / 10;
-    const PairTiming timing = MeasurePair(
-        [&] {
-            BSTR sets = nullptr;
-            services->GetUnitSets(workspace.Dispatch(), &sets);
-            IErrorInfo* info = nullptr;
-            if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
-        },
-        ErrorRound, iterations);
+    auto failOnce = [&] {
+        BSTR sets = nullptr;
+        services->GetUnitSets(workspace.Dispatch(), &sets);
+        TakeErrorInfo();
+    };
+    const PairTiming timing = MeasurePair(failOnce, ErrorRound, iterations);
     PrintRatio("failure-getunitsets", timing.measured, timing.baseline, 3.0);
 
     // Not a target: what the steps the failure path must take cost by
     // themselves, against the same round.
     const PairTiming floor = MeasurePair(
         [&] {
-            BareUnitSetsFailure(workspace.Dispatch());
-            IErrorInfo* info = nullptr;
-            if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
+            BareUnitSetsSequence(workspace.Dispatch(), [](IDataServiceCall*) { RequiredFailureSteps(); });
+            TakeErrorInfo();
         },
         ErrorRound, iterations);
     PrintBreakdown("failure-required-steps", floor.measured, floor.baseline);
@@ -221,12 +210,6 @@ TQ_BENCHMARK(failure_getunitsets)
 
     // What the trace costs when somebody listens: the same failure with an
     // output that takes every line and keeps nothing, against no listener.
-    auto failOnce = [&] {
-        BSTR sets = nullptr;
-        services->GetUnitSets(workspace.Dispatch(), &sets);
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
-    };
     DiscardingSink sink;
     const PairTiming traced = MeasurePair(
         [&] {
@@ -238,11 +221,6 @@ TQ_BENCHMARK(failure_getunitsets)
     PrintBreakdown("failure-listened-per-unlistened", traced.measured, traced.baseline);
 
     const long long before = AllocationCount();
-    for (int i = 0; i < 100; ++i) {
-        BSTR sets = nullptr;
-        services->GetUnitSets(workspace.Dispatch(), &sets);
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK && info) info->Release();
-    }
+    for (int i = 0; i < 100; ++i) failOnce();
     PrintAllocations("failure-getunitsets", (AllocationCount() - before) / 100, 1);
 }

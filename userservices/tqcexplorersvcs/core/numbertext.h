@@ -1,5 +1,5 @@
-// Number-to-text conversions for the hot paths of error composition and
-// tracing, where the C library's printf family is comparatively slow.
+// Number-to-text conversions for the hot paths (error composition, tracing,
+// request lists), where the C library's printf family is comparatively slow.
 #pragma once
 
 #include <cstddef>

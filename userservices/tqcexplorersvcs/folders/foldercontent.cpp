@@ -2,11 +2,11 @@
 // readable identifier of the caller's list.
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
+#include "../core/numbertext.h"
 #include "../core/safearraylist.h"
 #include "../core/scopedbstr.h"
 #include "../tqcexplorerservices.h"
 
-#include <cwchar>
 
 namespace {
 
@@ -26,7 +26,7 @@ HRESULT FolderContentEdit(TQCExplorerServices& services, const wchar_t* activity
             LONG oid = 0;
             if (!saContentIDs.IntegerAt(position, oid)) continue;
             wchar_t szDigits[16];
-            swprintf(szDigits, 16, L"%ld", static_cast<long>(oid));
+            DecimalText(szDigits, oid);
             ScopedBstr bstrOid(szDigits);
             request.StartElement(L"ObjectID");
             request.CloseStartTag();
