@@ -94,6 +94,12 @@ void PrintRatio(const char* name, double measured, double baseline, double targe
                 baseline * 1e9, target, measured / baseline <= target ? "" : "  MISSED");
 }
 
+void PrintScaling(const char* name, const std::function<void()>& tenfold, const std::function<void()>& onefold)
+{
+    const PairTiming timing = MeasurePair(tenfold, onefold, 1, 7);
+    PrintRatio(name, timing.measured, timing.baseline, 11.0);
+}
+
 void PrintBreakdown(const char* name, double measured, double baseline)
 {
     std::printf("ratio %s %.3f   (%.1f ns / %.1f ns, a breakdown, no target)\n", name, measured / baseline,

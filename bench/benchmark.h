@@ -24,6 +24,10 @@ struct PairTiming
 PairTiming MeasurePair(const std::function<void()>& measured, const std::function<void()>& baseline, long iterations,
                        int repetitions = 15);
 
+// How cost grows with the work: one call at 10x the work against one at 1x,
+// in alternating repetitions; prints the ratio against the target of 11.
+void PrintScaling(const char* name, const std::function<void()>& tenfold, const std::function<void()>& onefold);
+
 // Prints "ratio <name> <value>" with both absolute times beside it.
 void PrintRatio(const char* name, double measured, double baseline, double target);
 // Prints a ratio that explains a figure and has no target of its own.

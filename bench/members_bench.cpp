@@ -126,11 +126,6 @@ void BareObjectAttributes(IDispatch* pWorkspace, BSTR defaultServer, SAFEARRAY* 
     workspace->Release();
 }
 
-double OneCallSeconds(const std::function<void()>& call, long iterations)
-{
-    return SecondsPerIteration(call, iterations, 5);
-}
-
 } // namespace
 
 TQ_BENCHMARK(frame_getobjectattributes)
@@ -225,9 +220,8 @@ TQ_BENCHMARK(scaling)
     {
         SAFEARRAY* small = VariantArray(10000);
         SAFEARRAY* large = VariantArray(100000);
-        const double t1 = OneCallSeconds([&] { services->AddFolderContent(workspace.Dispatch(), 7, small); }, 3);
-        const double t10 = OneCallSeconds([&] { services->AddFolderContent(workspace.Dispatch(), 7, large); }, 3);
-        PrintRatio("addfoldercontent-10x", t10, t1, 11.0);
+        PrintScaling("addfoldercontent-10x", [&] { services->AddFolderContent(workspace.Dispatch(), 7, large); },
+                     [&] { services->AddFolderContent(workspace.Dispatch(), 7, small); });
         SafeArrayDestroy(small);
         SafeArrayDestroy(large);
     }
@@ -241,9 +235,8 @@ TQ_BENCHMARK(scaling)
             services->CreateDatasheets(workspace.Dispatch(), &objects, &templates, 1, 0, &result);
             SysFreeString(result);
         };
-        const double t1 = OneCallSeconds([&] { create(objects1, templates1); }, 3);
-        const double t10 = OneCallSeconds([&] { create(objects10, templates10); }, 3);
-        PrintRatio("createdatasheets-10x", t10, t1, 11.0);
+        PrintScaling("createdatasheets-10x", [&] { create(objects10, templates10); },
+                     [&] { create(objects1, templates1); });
         SafeArrayDestroy(objects1);
         SafeArrayDestroy(templates1);
         SafeArrayDestroy(objects10);
@@ -252,10 +245,9 @@ TQ_BENCHMARK(scaling)
     {
         SAFEARRAY* cases1 = TextArray(10000);
         SAFEARRAY* cases10 = TextArray(100000);
-        const double t1 = OneCallSeconds([&] { CallGetObjectAttributes(services.Get(), workspace.Dispatch(), cases1); }, 3);
-        const double t10 =
-            OneCallSeconds([&] { CallGetObjectAttributes(services.Get(), workspace.Dispatch(), cases10); }, 3);
-        PrintRatio("getobjectattributes-cases-10x", t10, t1, 11.0);
+        PrintScaling("getobjectattributes-cases-10x",
+                     [&] { CallGetObjectAttributes(services.Get(), workspace.Dispatch(), cases10); },
+                     [&] { CallGetObjectAttributes(services.Get(), workspace.Dispatch(), cases1); });
         SafeArrayDestroy(cases1);
         SafeArrayDestroy(cases10);
     }

@@ -53,8 +53,6 @@ TQ_BENCHMARK(worker_listing)
         SAFEARRAY* statuses = nullptr;
         worker.CreateDatasheetByObject(workspace.Dispatch(), listing, -1, &ids, &statuses);
     };
-    const double t1 = SecondsPerIteration([&] { run(small.Get()); }, 3, 3);
-    const double t10 = SecondsPerIteration([&] { run(large.Get()); }, 1, 3);
-    PrintRatio("worker-listing-10x", t10, t1, 11.0);
+    PrintScaling("worker-listing-10x", [&] { run(large.Get()); }, [&] { run(small.Get()); });
     CoRevokeClassObject(cookie);
 }
