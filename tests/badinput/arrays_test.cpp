@@ -117,9 +117,6 @@ struct ArrayExpectation
 {
     HRESULT hr = S_OK;
     ULONG items = 0;   // identifiers, case identifiers, datasheets or templates
-    // Also acceptable: the platform's index lookup of arrays of more than one
-    // dimension overflows at the top of the index range (see the report).
-    bool mayRefuse = false;
 };
 
 struct ArrayCase
@@ -153,7 +150,9 @@ ArrayExpectation Expect(const Member& member, Param kind, const ArrayCase& c)
         const VARTYPE wanted = kind == Param::Longs ? VT_I4 : VT_BSTR;
         if (!array || c.nullPointer || c.type != wanted || c.dimensions == 0) return {E_INVALIDARG, 0};
         if (pairs && c.dimensions != 1) return {E_INVALIDARG, 0};
-        return {S_OK, first, c.dimensions > 1 && c.lowerBound > LONG(INT_MAX) - LONG(c.count)};
+        // At the top of the index range too, where the platform's own index
+        // lookup of arrays of more dimensions overflows.
+        return {S_OK, first};
     }
     default: return {};
     }
@@ -228,9 +227,7 @@ struct Runner
             count.Add();
             if (outcome.refusedByDispatch) continue;
             const ArrayExpectation expected = Expect(member, kind, c);
-            if (!(expected.mayRefuse && outcome.hr == E_INVALIDARG)) {
-                EXPECT_EQ(expected.hr, outcome.hr);
-            }
+            EXPECT_EQ(expected.hr, outcome.hr);
             if (SUCCEEDED(expected.hr) && SUCCEEDED(outcome.hr)) {
                 EXPECT_EQ(expected.items, RecordedItems(member, fresh));
             }

@@ -5,6 +5,7 @@
 #include "core/argumenterror.h"
 #include "core/memberframe.h"
 #include "datasheets/datasheetarrays.h"
+#include "datasheets/selectionarray.h"
 
 namespace {
 
@@ -105,6 +106,56 @@ TEST(DatasheetArraysTest, AnArrayAtTheTopOfTheIndexRangeIsReadWholeWithoutOverfl
     });
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(2u, read.size());
+}
+
+// A VT_UI4 array whose first dimension (rows at `lower`) holds 100 + row and
+// whose later columns hold 900 + row; `columns` may be 0.
+SAFEARRAY* SelectionRows(LONG lower, ULONG rows, UINT dimensions, ULONG columns)
+{
+    // Bounds are given first dimension first.
+    SAFEARRAYBOUND bounds[3] = {{rows, lower}, {columns, 5}, {columns, -3}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI4, dimensions, bounds);
+    EXPECT_NE(nullptr, array);
+    ULONG cells = rows;
+    for (UINT d = 1; d < dimensions; ++d) cells *= columns;
+    ULONG* data = static_cast<ULONG*>(array->pvData);
+    // The first dimension varies fastest in storage.
+    for (ULONG cell = 0; cell < cells; ++cell) data[cell] = (cell < rows ? 100 : 900) + cell % rows;
+    return array;
+}
+
+TEST(DatasheetArraysTest, ASelectionIsReadAlongItsFirstDimensionAtEveryLowerBound)
+{
+    struct Case
+    {
+        const char* name;
+        LONG lower;
+        UINT dimensions;
+        ULONG columns;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"one dimension", 0, 1, 0, true},
+        {"one dimension at the top of the index range", 2147483645, 1, 0, true},
+        {"two dimensions", -1, 2, 2, true},
+        {"two dimensions at the top of the index range", 2147483645, 2, 2, true},
+        {"three dimensions at the top of the index range", 2147483645, 3, 2, true},
+        {"a second dimension without elements", 0, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSelection selection(SelectionRows(c.lower, 3, c.dimensions, c.columns), VT_UI4);
+        const ArrayBounds bounds = selection.Bounds();
+        ASSERT_EQ(3u, bounds.Count());
+        for (ULONG p = 0; p < 3; ++p) {
+            if (c.readable) {
+                EXPECT_EQ(100 + p, selection.At(bounds.IndexAt(p)));
+            } else {
+                EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { selection.At(bounds.IndexAt(p)); }));
+            }
+        }
+        EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { selection.At(bounds.lower - 1); }));
+    }
 }
 
 } // namespace

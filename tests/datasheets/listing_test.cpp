@@ -2,6 +2,8 @@
 // call records and request texts, failures, and the request shapes.
 #include "datasheettest.h"
 
+#include <climits>
+
 namespace {
 
 Steps DatasheetSteps(const wchar_t* method, const std::wstring& request)
@@ -217,13 +219,20 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateCutsATemplateAtItsFirstNul)
 
 TEST_F(DatasheetListingTest, ListDatasheetsByTemplateTakesATwoDimensionalArrayAlongItsFirstDimension)
 {
-    TestArray templates = TwoDimensionalTextArray(1, 3);
-    ScopedBstr result;
-    EXPECT_EQ(S_OK, ListByTemplate(services.Get(), *workspace, templates, result));
-    ASSERT_EQ(1u, workspace->Requests().size());
-    EXPECT_EQ(L"<XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByTemplate><TemplateId>r1c0</TemplateId>"
-              L"<TemplateId>r2c0</TemplateId><TemplateId>r3c0</TemplateId></ListDatasheetsByTemplate></XMLMessage>",
-              CanonicalXml(workspace->Requests()[0]));
+    // Also at the top of the index range, where the platform's own index
+    // lookup of such arrays overflows.
+    for (LONG lower : {LONG(1), LONG(INT_MAX) - 2}) {
+        SCOPED_TRACE("lower bound " + std::to_string(lower));
+        RecordingWorkspace fresh;
+        TestArray templates = TwoDimensionalTextArray(lower, 3);
+        ScopedBstr result;
+        EXPECT_EQ(S_OK, ListByTemplate(services.Get(), fresh, templates, result));
+        ASSERT_EQ(1u, fresh.Requests().size());
+        std::wstring expected = L"<XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByTemplate>";
+        for (LONG k = 0; k < 3; ++k) expected += L"<TemplateId>r" + std::to_wstring(lower + k) + L"c0</TemplateId>";
+        expected += L"</ListDatasheetsByTemplate></XMLMessage>";
+        EXPECT_EQ(expected, CanonicalXml(fresh.Requests()[0]));
+    }
 }
 
 TEST_F(DatasheetListingTest, ListDatasheetsByTemplateRefusesNullAndWrongTypeArraysWithoutSending)

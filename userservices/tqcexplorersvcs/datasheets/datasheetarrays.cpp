@@ -26,6 +26,21 @@ void CheckElementType(SAFEARRAY* array, VARTYPE elementType)
 
 } // namespace
 
+// The first dimension varies fastest in storage, so its elements at the lower
+// bound of every other dimension are the array's first ones. The offset is
+// taken unsigned, so an array at the top of the index range is read like any
+// other (the platform's index lookup overflows there).
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index)
+{
+    if (index < bounds.lower || index > bounds.upper || !array->pvData) ThrowArgumentError(kIndexOutOfBounds);
+    // rgsabound holds the first dimension last; the others need an element.
+    for (USHORT d = 0; d + 1 < array->cDims; ++d) {
+        if (array->rgsabound[d].cElements == 0) ThrowArgumentError(kIndexOutOfBounds);
+    }
+    const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
+    return static_cast<const BYTE*>(array->pvData) + static_cast<size_t>(offset) * array->cbElements;
+}
+
 CArrayCopy::CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType) : m_type(elementType)
 {
     CheckElementType(array ? *array : nullptr, elementType);
@@ -53,29 +68,7 @@ ArrayBounds CArrayCopy::Bounds() const
 const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
 {
     if (type != m_type) ThrowArgumentError(kWrongElementType);
-    const ArrayBounds bounds = Bounds();
-    if (index < bounds.lower || index > bounds.upper) ThrowArgumentError(kIndexOutOfBounds);
-
-    const UINT dimensions = Dimensions();
-    if (dimensions == 1) {
-        // One dimension is contiguous; the offset is taken unsigned, so an
-        // array at the top of the index range is read like any other (the
-        // platform's index lookup overflows there).
-        const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
-        return static_cast<const BYTE*>(m_copy.Get()->pvData) + offset * m_copy.Get()->cbElements;
-    }
-    // One index per dimension, the first dimension's first; every other
-    // dimension stays at its lower bound.
-    std::vector<LONG> indices(dimensions);
-    for (UINT d = 2; d <= dimensions; ++d) {
-        if (FAILED(SafeArrayGetLBound(m_copy.Get(), d, &indices[d - 1]))) ThrowArgumentError(kNoBounds);
-    }
-    indices[0] = index;
-    void* element = nullptr;
-    if (FAILED(SafeArrayPtrOfIndex(m_copy.Get(), indices.data(), &element)) || !element) {
-        ThrowArgumentError(kIndexOutOfBounds);
-    }
-    return element;
+    return FirstDimensionElement(m_copy.Get(), Bounds(), index);
 }
 
 LONG CArrayCopy::LongAt(LONG index) const

@@ -64,6 +64,12 @@ struct ArrayBounds
     }
 };
 
+// The element at `index` of a locked array's first dimension, every other
+// dimension at its lower bound; `bounds` are the first dimension's. An index
+// outside them, or another dimension without elements, is the array
+// library's invalid-argument failure "Array index out of bounds".
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index);
+
 // A caller's array, copied in: refuses a null array and another element type
 // than `elementType` (VT_I4 or VT_BSTR), copies the whole array (the copy's
 // HRESULT goes to the activity) and holds the copy locked while it lives.

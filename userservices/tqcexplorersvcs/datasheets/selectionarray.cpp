@@ -2,7 +2,6 @@
 
 #include "../core/argumenterror.h"
 
-#include <vector>
 
 namespace {
 
@@ -30,16 +29,5 @@ CSelection::~CSelection()
 
 ULONG CSelection::At(LONG index) const
 {
-    if (index < m_bounds.lower || index > m_bounds.upper) ThrowArgumentError(L"Array index out of bounds");
-    SAFEARRAY* array = m_array.Get();
-    std::vector<LONG> indices(SafeArrayGetDim(array));
-    for (UINT d = 2; d <= indices.size(); ++d) {
-        if (FAILED(SafeArrayGetLBound(array, d, &indices[d - 1]))) ThrowArgumentError(L"Array index out of bounds");
-    }
-    indices[0] = index;
-    void* element = nullptr;
-    if (FAILED(SafeArrayPtrOfIndex(array, indices.data(), &element)) || !element) {
-        ThrowArgumentError(L"Array index out of bounds");
-    }
-    return *static_cast<const ULONG*>(element);
+    return *static_cast<const ULONG*>(FirstDimensionElement(m_array.Get(), m_bounds, index));
 }
