@@ -3,10 +3,16 @@
 // repetitions, each long enough to be far above the timer's resolution.
 #pragma once
 
+#include "core/comptr.h"
+#include "tqcexplorerservices.h"
+
 #include <windows.h>
 
 #include <functional>
 #include <string>
+
+// A new service object, made in this process as the class factory makes it.
+ComPtr<ITQCExplorerServices> NewServices();
 
 // C++ heap allocations made since the process started (operator new).
 long long AllocationCount();

@@ -1,46 +1,15 @@
 // The cost of the member frame around the outside calls of GetUnitSets.
+#include "barecalls.h"
 #include "benchmark.h"
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "core/tracelog.h"
-#include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
 
 namespace {
 
 const long kIterations = 200000;
-
-ComPtr<ITQCExplorerServices> NewServices()
-{
-    ComPtr<ITQCExplorerServices> services;
-    CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
-                                                    reinterpret_cast<void**>(services.Receive()));
-    return services;
-}
-
-// What GetUnitSets must do at the least: ask for IWorkspace, create and prime
-// the call with two new BSTRs, execute, then `afterExecute(call)`: fetch the
-// response, or the steps a failure cannot leave out.
-template <class AfterExecute>
-void BareUnitSetsSequence(IDispatch* pWorkspace, AfterExecute afterExecute)
-{
-    IWorkspace* workspace = nullptr;
-    pWorkspace->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&workspace));
-    IDataServiceCall* call = nullptr;
-    workspace->CreateServiceCall(&call);
-    call->Initialize(0);
-    BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
-    call->SetServer(server);
-    BSTR method = SysAllocString(L"GetUnitSets");
-    call->SetMethod(method);
-    call->Execute(0);
-    afterExecute(call);
-    SysFreeString(method);
-    SysFreeString(server);
-    call->Release();
-    workspace->Release();
-}
 
 // A trace output that takes every piece and keeps nothing.
 class DiscardingSink final : public ITraceSink
@@ -166,7 +135,8 @@ TQ_BENCHMARK(frame_getunitsets)
         },
         [&] {
             BSTR sets = nullptr;
-            BareUnitSetsSequence(workspace.Dispatch(), [&](IDataServiceCall* call) { call->GetResponseXml(&sets); });
+            BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
+                            [&](IDataServiceCall* call) { call->GetResponseXml(&sets); });
             SysFreeString(sets);
         },
         kIterations);
@@ -200,7 +170,8 @@ TQ_BENCHMARK(failure_getunitsets)
     // themselves, against the same round.
     const PairTiming floor = MeasurePair(
         [&] {
-            BareUnitSetsSequence(workspace.Dispatch(), [](IDataServiceCall*) { RequiredFailureSteps(); });
+            BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
+                            [](IDataServiceCall*) { RequiredFailureSteps(); });
             TakeErrorInfo();
         },
         ErrorRound, iterations);

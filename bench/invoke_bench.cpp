@@ -1,10 +1,10 @@
 // The cost of a call by name: GetUnitSets through IDispatch::Invoke against a
 // minimal dual object with the same signature served by ITypeInfo::Invoke.
+#include "barecalls.h"
 #include "benchmark.h"
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
-#include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
 
 #include <initguid.h>
@@ -58,19 +58,9 @@ public:
     }
     STDMETHOD(GetUnitSets)(IDispatch* pWorkspace, BSTR* result) override
     {
-        ComPtr<IWorkspace> workspace;
-        workspace.QueryFrom(pWorkspace);
-        ComPtr<IDataServiceCall> call;
-        workspace->CreateServiceCall(call.Receive());
-        call->Initialize(0);
-        BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
-        call->SetServer(server);
-        BSTR method = SysAllocString(L"GetUnitSets");
-        call->SetMethod(method);
-        call->Execute(0);
-        const HRESULT hr = call->GetResponseXml(result);
-        SysFreeString(method);
-        SysFreeString(server);
+        HRESULT hr = S_OK;
+        BareDirectCalls(pWorkspace, L"GetUnitSets", nullptr,
+                        [&](IDataServiceCall* call) { hr = call->GetResponseXml(result); });
         return hr;
     }
 
@@ -133,9 +123,7 @@ TQ_BENCHMARK(invoke_getunitsets)
     WideProbe wideProbe(wideInfo.Get());
     LightWorkspace workspace;
     workspace.call.response = L"<R/>";
-    ComPtr<ITQCExplorerServices> services;
-    CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
-                                                    reinterpret_cast<void**>(services.Receive()));
+    ComPtr<ITQCExplorerServices> services = NewServices();
     const PairTiming timing = MeasurePair([&] { InvokeOnce(services.Get(), workspace.Dispatch()); },
                                           [&] { InvokeOnce(&probe, workspace.Dispatch()); }, kIterations);
     PrintRatio("invoke-getunitsets", timing.measured, timing.baseline, 1.05);

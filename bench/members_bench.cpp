@@ -1,25 +1,17 @@
 // The frame cost of members that write requests, their heap allocations,
 // and how their cost grows with the size of the caller's lists.
+#include "barecalls.h"
 #include "benchmark.h"
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
 #include "core/requestformat.h"
 #include "core/scopedbstr.h"
-#include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
 
 #include <vector>
 
 namespace {
-
-ComPtr<ITQCExplorerServices> NewServices()
-{
-    ComPtr<ITQCExplorerServices> services;
-    CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
-                                                    reinterpret_cast<void**>(services.Receive()));
-    return services;
-}
 
 SAFEARRAY* TextArray(ULONG count)
 {
@@ -158,24 +150,11 @@ TQ_BENCHMARK(frame_getunitoptions)
     };
     // The bare calls, handing over `request` as the request text.
     auto bareWith = [&](BSTR request) {
-        IWorkspace* ws = nullptr;
-        workspace.Dispatch()->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(&ws));
-        IDataServiceCall* call = nullptr;
-        ws->CreateServiceCall(&call);
-        call->Initialize(0);
-        BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
-        call->SetServer(server);
-        BSTR method = SysAllocString(L"GetUnitOptions");
-        call->SetMethod(method);
-        call->SetRequestXml(request);
-        call->Execute(0);
-        BSTR result = nullptr;
-        call->GetResponseXml(&result);
-        SysFreeString(result);
-        SysFreeString(method);
-        SysFreeString(server);
-        call->Release();
-        ws->Release();
+        BareDirectCalls(workspace.Dispatch(), L"GetUnitOptions", request, [](IDataServiceCall* call) {
+            BSTR result = nullptr;
+            call->GetResponseXml(&result);
+            SysFreeString(result);
+        });
     };
     auto bare = [&] { bareWith(preformatted.Get()); };
     const PairTiming timing = MeasurePair(member, bare, 100000);

@@ -7,7 +7,6 @@
 
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
-#include "server/comobjectroot.h"
 #include "tqcexplorerservices.h"
 
 #include <string>
@@ -42,9 +41,7 @@ TQ_BENCHMARK(worker_listing)
         return;
     }
     LightWorkspace workspace;
-    ComPtr<ITQCExplorerServices> services;
-    CComObject<TQCExplorerServices>::CreateInstance(IID_ITQCExplorerServices,
-                                                    reinterpret_cast<void**>(services.Receive()));
+    ComPtr<ITQCExplorerServices> services = NewServices();
     TQCExplorerServices& worker = *static_cast<TQCExplorerServices*>(services.Get());
     const ScopedBstr small = Listing(1000);
     const ScopedBstr large = Listing(10000);

@@ -10,3 +10,9 @@ struct CArgumentError
     HRESULT hr;
     const wchar_t* message; // a literal of ours
 };
+
+// The array library's invalid-argument failure with `message`.
+[[noreturn]] inline void ThrowArgumentError(const wchar_t* message)
+{
+    throw CArgumentError{E_INVALIDARG, message};
+}

@@ -12,11 +12,6 @@ const wchar_t kNoBounds[] = L"The array has no bounds";
 const wchar_t kIndexOutOfBounds[] = L"Array index out of bounds";
 const wchar_t kDimensionMessage[] = L"Invalid object/data template array dimentions, show be 1";
 
-[[noreturn]] void ThrowArgumentError(const wchar_t* message)
-{
-    throw CArgumentError{E_INVALIDARG, message};
-}
-
 void CheckElementType(SAFEARRAY* array, VARTYPE elementType)
 {
     if (!array) ThrowArgumentError(kNullArray);

@@ -2,16 +2,6 @@
 
 #include "../core/argumenterror.h"
 
-
-namespace {
-
-[[noreturn]] void ThrowArgumentError(const wchar_t* message)
-{
-    throw CArgumentError{E_INVALIDARG, message};
-}
-
-} // namespace
-
 CSelection::CSelection(SAFEARRAY* array, VARTYPE elementType) : m_array(TakeOverArray(array, elementType))
 {
     if (FAILED(SafeArrayGetLBound(m_array.Get(), 1, &m_bounds.lower)) ||
