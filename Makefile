@@ -1,5 +1,6 @@
 # Build, test and demo commands. Each installs what is missing (Debian 12,
-# as root or through sudo) and builds from nothing.
+# as root or through sudo) and builds from nothing; run.sh does the same
+# on a machine that has no make yet.
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 
@@ -11,7 +12,8 @@ setup:
 	@sh cmake/setup.sh
 
 configure: setup
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@[ -f $(BUILD)/build.ninja ] || { echo "configure: configuring the build in $(BUILD)/"; \
+		cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null; }
 
 build: configure
 	@sh cmake/build.sh

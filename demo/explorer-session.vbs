@@ -233,18 +233,23 @@ End Sub
 
 ' The interactive datasheet members answer through SAFEARRAY(long)
 ' out-parameters, which no script host receives, so the C++ client beside
-' the stand-in library runs them (with a workspace of its own on the sample
-' project) and writes what happened to a file that is shown here. Its exit
-' code: 0 done, 2 the member is not available in this build, 1 failed.
+' the stand-in library runs them, with a workspace of its own on this
+' session's project (handed over as a file, so its new documents get
+' identifiers no object of the session has), and writes what happened to a
+' file that is shown here. Its exit code: 0 done, 2 the member is not
+' available in this build, 1 failed.
 Sub DialogClient(member, arguments, plan)
-    Dim shell, files, folder, client, report, rc, text, line
+    Dim shell, files, folder, client, project, report, rc, text, line
     Set shell = CreateObject("WScript.Shell")
     Set files = CreateObject("Scripting.FileSystemObject")
     folder = Left(ws.ProjectFile, InStrRev(ws.ProjectFile, "\"))
     client = folder & "TQDatasheetClient.exe"
+    project = files.BuildPath(files.GetSpecialFolder(2), "tq-demo-project.xml")
+    files.CreateTextFile(project, True, True).Write ws.ProjectXml
     report = files.BuildPath(files.GetSpecialFolder(2), "tq-demo-" & Replace(arguments, " ", "-") & ".txt")
     WScript.Echo "   dialog plan: " & plan
-    rc = shell.Run("""" & client & """ " & arguments & " """ & plan & """ """ & report & """", 0, True)
+    rc = shell.Run("""" & client & """ --project """ & project & """ " & arguments & " """ & plan & """ """ & report & """", 0, True)
+    files.DeleteFile project
     text = ""
     If files.FileExists(report) Then
         text = files.OpenTextFile(report).ReadAll

@@ -45,9 +45,10 @@ std::wstring CProject::Xml() const
     return Root().Xml();
 }
 
-long NextOid(const XmlNode& root)
+long NextOid(XmlNode& root)
 {
     long highest = 0;
+    ParseLong(root.AttrOr(L"LastOid"), highest);
     for (const wchar_t* xpath : {L"//*[@OID]", L"//*[@DocumentId]"}) {
         const wchar_t* name = xpath[5] == L'O' ? L"OID" : L"DocumentId";
         for (const XmlNode& node : root.Select(xpath)) {
@@ -55,5 +56,6 @@ long NextOid(const XmlNode& root)
             if (ParseLong(node.AttrOr(name), value) && value > highest) highest = value;
         }
     }
+    root.Set(L"LastOid", highest + 1);
     return highest + 1;
 }

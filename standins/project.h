@@ -37,5 +37,7 @@ private:
 };
 
 // A new identifier: one more than the largest object, folder or document
-// identifier in the project.
-long NextOid(const XmlNode& root);
+// identifier in the project and than the last one handed out. The project
+// remembers that one (attribute LastOid of its root), so an identifier freed
+// by a deletion is never given to another object, whichever service made it.
+long NextOid(XmlNode& root);

@@ -120,11 +120,19 @@ void ReportError(Report& out, const wchar_t* member, HRESULT hr)
 
 int Run(int argc, wchar_t** argv)
 {
+    // "--project <file>" first: work on that project rather than the sample
+    // project, e.g. the state of a session that runs this client.
+    const wchar_t* projectFile = nullptr;
+    if (argc >= 3 && std::wstring(argv[1]) == L"--project") {
+        projectFile = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     const bool byType = argc == 4 && std::wstring(argv[1]) == L"bytype";
     const bool byObject = argc == 5 && std::wstring(argv[1]) == L"object";
     if (!byType && !byObject) {
-        fwprintf(stderr, L"usage: TQDatasheetClient object <OID> \"<dialog plan>\" <output file>\n"
-                         L"       TQDatasheetClient bytype \"<dialog plan>\" <output file>\n");
+        fwprintf(stderr, L"usage: TQDatasheetClient [--project <file>] object <OID> \"<dialog plan>\" <output file>\n"
+                         L"       TQDatasheetClient [--project <file>] bytype \"<dialog plan>\" <output file>\n");
         return kFailed;
     }
     const wchar_t* plan = argv[byType ? 2 : 3];
@@ -145,6 +153,14 @@ int Run(int argc, wchar_t** argv)
     if (FAILED(hr)) {
         out.Line(L"the registered libraries cannot be created: " + Hex(hr));
         return kFailed;
+    }
+    if (projectFile) {
+        ScopedBstr path(projectFile);
+        hr = workspace->put_ProjectFile(path.Get());
+        if (FAILED(hr)) {
+            ReportError(out, L"ProjectFile", hr);
+            return kFailed;
+        }
     }
     ScopedBstr planText(plan);
     hr = workspace->SetDialogPlan(planText.Get());

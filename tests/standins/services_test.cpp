@@ -335,6 +335,30 @@ TEST_F(ServicesTest, DatasheetsAreCreatedOpenAndClosedAgain)
     EXPECT_TRUE(Contains(Query(L"Datasheets/Document[@DocumentId='9003']"), L"Open=\"False\""));
 }
 
+// Identifiers are the project's, not a service's: a datasheet made after a
+// folder gets an identifier of its own, even when that folder was deleted
+// in between, and so does the next folder.
+TEST_F(ServicesTest, EveryCreatedObjectGetsAnIdentifierNoOtherObjectHas)
+{
+    const ServiceAnswer folder =
+        Explorer(L"CreateFolder", L"<CreateFolder Class=\"AreaFolder\" DisplayName=\"Area 300\" ParentOID=\"100\"/>");
+    ASSERT_EQ(S_OK, folder.hr);
+    EXPECT_EQ(L"9003", folder.response);
+    ASSERT_EQ(S_OK, Explorer(L"DeleteFolder", L"<DeleteFolder FolderID=\"9003\"/>").hr);
+
+    const ServiceAnswer sheet = Datasheets(
+        L"CreateDocuments",
+        L"<XMLMessage TargetId=\"App\" Status=\"\"><CreateDocuments CaseId=\"1\" CreateAsBuiltSummary=\"0\">"
+        L"<Datasheet ObjectId=\"1005\" TemplateId=\"DS-PUMP\"/></CreateDocuments></XMLMessage>");
+    ASSERT_EQ(S_OK, sheet.hr);
+    EXPECT_TRUE(Contains(sheet.response, L"<Datasheet DocumentId=\"9004\"")) << Narrow(sheet.response);
+
+    const ServiceAnswer next =
+        Explorer(L"CreateFolder", L"<CreateFolder Class=\"AreaFolder\" DisplayName=\"Area 400\" ParentOID=\"100\"/>");
+    ASSERT_EQ(S_OK, next.hr);
+    EXPECT_EQ(L"9005", next.response);
+}
+
 class ProjectFileTest : public StandInTest
 {
 protected:
