@@ -2,7 +2,8 @@
 # as root or through sudo) and builds from nothing; run.sh does the same
 # on a machine that has no make yet.
 BUILD := build
-CMAKE_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# The demo's width: x86 (build/bin) or x64 (build/bin64).
+ARCH := x86
 
 .PHONY: all setup configure build test demo bench fuzz clean
 
@@ -12,18 +13,17 @@ setup:
 	@sh cmake/setup.sh
 
 configure: setup
-	@[ -f $(BUILD)/build.ninja ] || { echo "configure: configuring the build in $(BUILD)/"; \
-		cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null; }
+	@sh cmake/configure.sh
 
 build: configure
 	@sh cmake/build.sh
-	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll
+	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll && test -f $(BUILD)/bin64/TQCExplorerSvcs.dll
 
 test: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh
 
 demo: build
-	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh
+	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh $(ARCH)
 
 bench: build
 	@sh cmake/build.sh --target tqc_bench

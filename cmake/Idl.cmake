@@ -2,9 +2,16 @@
 find_program(WIDL_EXECUTABLE NAMES i686-w64-mingw32-widl widl REQUIRED)
 
 find_path(WINE_IDL_DIR oaidl.idl PATHS /usr/include/wine/wine/windows /usr/include/wine/windows REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-find_path(WINE_STDOLE_DIR stdole2.tlb
-    PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows /usr/lib32/wine/i386-windows
-    REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+# Type libraries are built for the width of the build (SYS_WIN32 or SYS_WIN64),
+# importing the standard OLE library of that width.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(TQ_WIDL_TARGET -m64 --win64)
+    set(TQ_STDOLE_PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows /usr/lib64/wine/x86_64-windows)
+else()
+    set(TQ_WIDL_TARGET ${TQ_WIDL_TARGET})
+    set(TQ_STDOLE_PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows /usr/lib32/wine/i386-windows)
+endif()
+find_path(WINE_STDOLE_DIR stdole2.tlb PATHS ${TQ_STDOLE_PATHS} REQUIRED NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
 
 set(TQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TQ_GENERATED_DIR})
@@ -16,13 +23,13 @@ function(tq_idl idl)
     set(outputs)
     if(ARG_HEADER)
         add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_HEADER}
-            COMMAND ${WIDL_EXECUTABLE} -m32 --win32 -I ${WINE_IDL_DIR} -h -H ${TQ_GENERATED_DIR}/${ARG_HEADER} ${idl_path}
+            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${TQ_GENERATED_DIR}/${ARG_HEADER} ${idl_path}
             DEPENDS ${idl_path} VERBATIM)
         list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_HEADER})
     endif()
     if(ARG_TLB)
         add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_TLB}
-            COMMAND ${WIDL_EXECUTABLE} -m32 --win32 -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_path}
+            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_path}
             DEPENDS ${idl_path} VERBATIM)
         list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_TLB})
     endif()

@@ -1,3 +1,4 @@
 #!/bin/sh
-# Runs the benchmarks: one line per figure, ratios measured side by side.
-cd "$TQ_ROOT/build" && wine bin/tqc_bench.exe
+# Runs the benchmarks of both widths: one line per figure, ratios measured
+# side by side; the 64-bit figures carry the suffix -x64.
+cd "$TQ_ROOT/build" && wine bin/tqc_bench.exe && "$TQ_WINE64" bin64/tqc_bench.exe

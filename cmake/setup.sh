@@ -19,13 +19,15 @@ command -v make >/dev/null 2>&1 || need make
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need g++-mingw-w64-i686
 command -v i686-w64-mingw32-widl >/dev/null 2>&1 || need mingw-w64-tools
 command -v i686-w64-mingw32-windres >/dev/null 2>&1 || need binutils-mingw-w64-i686
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need g++-mingw-w64-x86-64
+command -v x86_64-w64-mingw32-windres >/dev/null 2>&1 || need binutils-mingw-w64-x86-64
 command -v cmake >/dev/null 2>&1 || need cmake
 command -v ninja >/dev/null 2>&1 || need ninja-build
 [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
 [ -f /usr/include/wine/wine/windows/oaidl.idl ] || need libwine-dev
 command -v wine >/dev/null 2>&1 || need wine
 dpkg -s wine32:i386 >/dev/null 2>&1 || need wine32:i386
-dpkg -s wine64 >/dev/null 2>&1 || need wine64
+dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit prefix
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then
@@ -47,10 +49,18 @@ if [ -n "$need" ]; then
     echo "setup: packages installed"
 fi
 
+# One 64-bit prefix serves both builds, as 64-bit Windows does: 64-bit
+# programs natively, 32-bit ones through WoW64. A 32-bit prefix left by an
+# older checkout is made anew.
+if [ -f "$prefix/system.reg" ] && ! grep -q '^#arch=win64' "$prefix/system.reg"; then
+    echo "setup: replacing the 32-bit Wine prefix in build/wineprefix by a 64-bit one"
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+fi
 if [ ! -f "$prefix/system.reg" ]; then
-    echo "setup: creating the Wine prefix in build/wineprefix (about 15 s)"
+    echo "setup: creating the 64-bit Wine prefix in build/wineprefix (about 20 s)"
     mkdir -p "$prefix"
-    WINEARCH=win32 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    WINEARCH=win64 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
         wineboot -i </dev/null >/dev/null 2>&1
     WINEPREFIX="$prefix" wineserver -w
 fi

@@ -88,8 +88,14 @@ HRESULT CStandInModule::UnregisterServer() noexcept
 {
     const HRESULT hr = UpdateClassRegistrations(false);
     if (FAILED(hr)) return hr;
-    UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, SYS_WIN32);
-    return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, SYS_WIN32);
+    // Each width registers its type libraries under its own platform key.
+#ifdef _WIN64
+    const SYSKIND platform = SYS_WIN64;
+#else
+    const SYSKIND platform = SYS_WIN32;
+#endif
+    UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, platform);
+    return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, platform);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)

@@ -5,7 +5,7 @@
 # Wine's cscript does not take a Unix path.
 get_filename_component(folder ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME)
-execute_process(COMMAND ${WINE} cscript //nologo ${name}
+execute_process(COMMAND ${WINE} ${CSCRIPT} //nologo ${name}
     WORKING_DIRECTORY ${folder}
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
 message("${output}")

@@ -3,7 +3,7 @@
 # starts with "/" (a Unix path) for one of its own options.
 get_filename_component(script_dir ${SCRIPT} DIRECTORY)
 get_filename_component(script_name ${SCRIPT} NAME)
-execute_process(COMMAND ${WINE} cscript //nologo ${script_name}
+execute_process(COMMAND ${WINE} ${CSCRIPT} //nologo ${script_name}
     WORKING_DIRECTORY ${script_dir}
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
 message("${output}")

@@ -131,7 +131,13 @@ TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
     ASSERT_EQ(S_OK, dll.RegisterServer());
     ExpectTypeLibraryLoads();
     const std::wstring libraryKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
-    EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(HKEY_CLASSES_ROOT, libraryKey + L"\\409\\win32"));
+    // Each width registers under its own platform key of the same version.
+#ifdef _WIN64
+    const wchar_t* const platform = L"\\409\\win64";
+#else
+    const wchar_t* const platform = L"\\409\\win32";
+#endif
+    EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(HKEY_CLASSES_ROOT, libraryKey + platform));
 }
 
 // A scratch key standing in for HKEY_CLASSES_ROOT in this process while the

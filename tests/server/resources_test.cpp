@@ -25,12 +25,25 @@ const T* At(HMODULE module, DWORD rva)
     return reinterpret_cast<const T*>(reinterpret_cast<const BYTE*>(module) + rva);
 }
 
-const IMAGE_DATA_DIRECTORY& Directory(HMODULE module, int index)
+// The headers of the loaded image, in the layout of this width.
+const IMAGE_NT_HEADERS& Headers(HMODULE module)
 {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    const auto* nt = At<IMAGE_NT_HEADERS32>(module, dos->e_lfanew);
-    return nt->OptionalHeader.DataDirectory[index];
+    return *At<IMAGE_NT_HEADERS>(module, dos->e_lfanew);
 }
+
+const IMAGE_DATA_DIRECTORY& Directory(HMODULE module, int index)
+{
+    return Headers(module).OptionalHeader.DataDirectory[index];
+}
+
+#ifdef _WIN64
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
+const SYSKIND kOwnSysKind = SYS_WIN64;
+#else
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
+const SYSKIND kOwnSysKind = SYS_WIN32;
+#endif
 
 std::string Resource(HMODULE module, const wchar_t* type, const wchar_t* name)
 {
@@ -131,6 +144,24 @@ TEST_F(ResourcesTest, TheTypeLibraryResourceDescribesTheLibrary)
     ScopedBstr classHelp;
     ASSERT_EQ(S_OK, coclass->GetDocumentation(MEMBERID_NIL, nullptr, classHelp.Receive(), nullptr, nullptr));
     EXPECT_EQ(L"TQCExplorerServices\tClass", FromBstr(classHelp.Get()));
+}
+
+// Both widths are built from one IDL: the same identifier, version and
+// locale, each type library for the platform of its own build.
+TEST_F(ResourcesTest, TheLibraryAndItsTypeLibraryAreBuiltForTheWidthOfTheirCaller)
+{
+    EXPECT_EQ(kOwnMachine, Headers(Module()).FileHeader.Machine);
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(S_OK, LoadTypeLibEx(dll.Path().c_str(), REGKIND_NONE, library.Receive()));
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(S_OK, library->GetLibAttr(&attributes));
+    const TLIBATTR copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    EXPECT_EQ(kOwnSysKind, copy.syskind);
+    EXPECT_TRUE(IsEqualGUID(LIBID_TQCExplorerSvcs, copy.guid));
+    EXPECT_EQ(380, copy.wMajorVerNum);
+    EXPECT_EQ(0, copy.wMinorVerNum);
+    EXPECT_EQ(0x409u, copy.lcid);
 }
 
 TEST_F(ResourcesTest, TheVersionResourceCarriesTheVersionAndItsTexts)

@@ -1,6 +1,6 @@
 #include "safearraylist.h"
 
-#include <cstdint>
+#include <climits>
 
 namespace {
 
@@ -46,10 +46,11 @@ CSafeArrayList::CSafeArrayList(SAFEARRAY* array, std::initializer_list<VARTYPE> 
     // An element size that does not match its type would be read wrongly.
     if (!wanted || array->cbElements != ElementSize(type)) return;
     const ULONG count = array->pvData ? array->rgsabound[0].cElements : 0;
-    // More elements than the address space holds: the bounds are not the
-    // array's own (a size that overflowed when it was made), so nothing is
-    // read through them.
-    if (count > SIZE_MAX / array->cbElements) return;
+    // The platform counts an array's data size in 32 bits, in both widths.
+    // A byte size beyond that means bounds that are not the array's own (a
+    // size that overflowed when it was made), so nothing is read through them;
+    // on 64 bits such a size would fit the address space and be read.
+    if (count > ULONG_MAX / array->cbElements) return;
     if (FAILED(SafeArrayLock(array))) return;
     m_locked = array;
     m_type = type;

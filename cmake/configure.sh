@@ -1,0 +1,17 @@
+#!/bin/sh
+# Configures the two build trees once: build/ for 32 bits (DLLs and programs
+# in build/bin) and build/x64 for 64 bits (in build/bin64), from the same
+# sources. The 32-bit tree's CTest runs the 64-bit tree's tests as well.
+set -e
+cd "$(dirname "$0")/.."
+root_dir=$(pwd)
+if [ ! -f build/build.ninja ]; then
+    echo "configure: configuring the 32-bit build in build/"
+    cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+        -DTQ_X64_TREE="$root_dir/build/x64" >/dev/null
+fi
+if [ ! -f build/x64/build.ninja ]; then
+    echo "configure: configuring the 64-bit build in build/x64"
+    cmake -S . -B build/x64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+        -DTQ_BIN_DIR="$root_dir/build/bin64" >/dev/null
+fi
