@@ -21,9 +21,9 @@ build_tree() { # <tree> <label> [cmake --build arguments]
             } else if (now() - last >= 3) { print "build: " label " " step; last = now() }
             fflush(); next
         }
-        /^ninja: no work to do/ || /^$/ { next }
+        /^ninja: no work to do/ || /^-- / || /^$/ { next }
         { print; fflush() }
-        END { if (started) { print "build: " label " done"; fflush() } }'
+        END { if (started) { print "build: " label " ended"; fflush() } }'
     return "$(cat "$rc_file")"
 }
 build_tree build "32-bit build" "$@" && build_tree build/x64 "64-bit build" "$@"

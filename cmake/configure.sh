@@ -8,7 +8,7 @@ root_dir=$(pwd)
 if [ ! -f build/build.ninja ]; then
     echo "configure: configuring the 32-bit build in build/"
     cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-        -DTQ_X64_TREE="$root_dir/build/x64" >/dev/null
+        -DTQ_X64_TREE="$root_dir/build/x64" -DTQ_X64_BIN_DIR="$root_dir/build/bin64" >/dev/null
 fi
 if [ ! -f build/x64/build.ninja ]; then
     echo "configure: configuring the 64-bit build in build/x64"

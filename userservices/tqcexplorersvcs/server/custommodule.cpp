@@ -27,6 +27,35 @@ std::wstring Decimal(int value)
     return text;
 }
 
+// True when the build of the other width is registered beside this one: its
+// type library's platform key (win32 or win64) under the version and locale
+// of this build's own, in the tree both registry views share. On a system
+// with one view that key never exists.
+bool OtherWidthRegistered(const CCustomModule& module) noexcept
+{
+#ifdef _WIN64
+    const wchar_t* const otherPlatform = L"win32";
+#else
+    const wchar_t* const otherPlatform = L"win64";
+#endif
+    wchar_t path[MAX_PATH * 4];
+    ComPtr<ITypeLib> library;
+    if (FAILED(module.LoadOwnTypeLib(path, MAX_PATH * 4, library))) return false;
+    TLIBATTR* attributes = nullptr;
+    if (FAILED(library->GetLibAttr(&attributes))) return false;
+    const TLIBATTR copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    wchar_t keyName[128];
+    if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(copy.guid).c_str(),
+                 copy.wMajorVerNum, copy.wMinorVerNum, static_cast<unsigned long>(copy.lcid), otherPlatform) < 0) {
+        return false;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
 } // namespace
 
 HRESULT CCustomModule::UpdateRegistryFromResource(UINT resourceId, bool registering) noexcept
@@ -48,6 +77,11 @@ HRESULT CCustomModule::UpdateRegistryFromResource(UINT resourceId, bool register
         registrar.AddReplacement(L"CLSID_TQCExplorerServices", RegistryForm(CLSID_TQCExplorerServices).c_str());
         registrar.AddReplacement(L"Module", QuotedForScript(path).c_str());
         registrar.AddReplacement(L"Module_Raw", path);
+        // The build of the other width, registered side by side, keeps the
+        // ProgIDs both views share.
+        if (!registering && OtherWidthRegistered(*this)) {
+            registrar.KeepSharedKeys();
+        }
         return registering ? registrar.RegisterScript(script, length) : registrar.UnregisterScript(script, length);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

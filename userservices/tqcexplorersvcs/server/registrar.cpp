@@ -310,7 +310,10 @@ HRESULT CRegistrar::Run(const char* script, size_t length, bool registering)
         std::vector<std::pair<HKEY, std::vector<std::unique_ptr<ScriptNode>>>> roots;
         hr = parser.ParseScript(roots);
         if (FAILED(hr)) return hr;
-        for (const auto& root : roots) {
+        for (auto& root : roots) {
+            if (!registering && m_keepSharedKeys && root.first == HKEY_CLASSES_ROOT) {
+                std::erase_if(root.second, [](const auto& node) { return !EqualsNoCase(node->name, L"CLSID"); });
+            }
             hr = registering ? RegisterNodes(root.first, root.second) : UnregisterNodes(root.first, root.second);
             if (FAILED(hr)) return hr;
         }

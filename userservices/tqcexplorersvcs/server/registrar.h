@@ -17,10 +17,16 @@ public:
     HRESULT RegisterScript(const char* script, size_t length);
     HRESULT UnregisterScript(const char* script, size_t length);
 
+    // Unregistration leaves the keys that the 32-bit and the 64-bit registry
+    // views share (under HKEY_CLASSES_ROOT everything but CLSID: the ProgIDs)
+    // for a build of the other width that still serves the class.
+    void KeepSharedKeys() noexcept { m_keepSharedKeys = true; }
+
     // The script text with every %name% place replaced ("%%" gives "%").
     HRESULT Expand(const char* script, size_t length, std::wstring& out) const;
 
 private:
     HRESULT Run(const char* script, size_t length, bool registering);
     std::vector<std::pair<std::wstring, std::wstring>> m_replacements;
+    bool m_keepSharedKeys = false;
 };
