@@ -73,9 +73,3 @@ struct CArgumentError
 // checks that raise them stay small.
 [[noreturn]] void ThrowArrayFault(CArrayName array, ArrayFault fault);
 [[noreturn]] void ThrowMissingElement(CArrayName array, LONG index, CArrayName indexOf = {});
-
-// The array library's invalid-argument failure with `message`.
-[[noreturn]] inline void ThrowArgumentError(const wchar_t* message)
-{
-    throw CArgumentError{E_INVALIDARG, message};
-}
