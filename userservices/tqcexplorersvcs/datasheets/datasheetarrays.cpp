@@ -1,5 +1,6 @@
 #include "datasheetarrays.h"
 
+#include <limits>
 #include <new>
 
 namespace {
@@ -91,6 +92,11 @@ void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArra
 
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
 {
+    // An array counts its elements in 32 bits; where sizes are wider, more
+    // values than that cannot be handed out.
+    if constexpr (sizeof(size_t) > sizeof(ULONG)) {
+        if (values.size() > std::numeric_limits<ULONG>::max()) throw std::bad_alloc();
+    }
     ScopedSafeArray result;
     result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size())));
     if (!result.Get()) throw std::bad_alloc();
