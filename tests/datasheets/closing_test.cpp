@@ -2,6 +2,8 @@
 // worker: the CloseDocuments request, pairing by index value, array checks.
 #include "datasheettest.h"
 
+#include <climits>
+
 namespace {
 
 const wchar_t kActivity[] = L"TQCExplorerServices::CloseDatasheets";
@@ -84,28 +86,53 @@ TEST_F(CloseDatasheetsTest, RequestShapes)
     }
 }
 
-TEST_F(CloseDatasheetsTest, ADocumentIndexOutsideTheStatusesFailsAndSendsNothing)
+std::wstring ArgumentFailure(const std::wstring& message)
 {
-    TestArray documents = LongArray(0, {1, 2, 3});
-    TestArray statuses = LongArray(0, {10, 20});
-    EXPECT_EQ(E_INVALIDARG, Close(documents, statuses));
-    ExpectNothingSent(ClosePriming(), kActivity, L"<TQError Desc=\"Array index out of bounds\" HR=\"E_INVALIDARG\" />");
+    return L"<TQError Desc=\"" + message + L"\" HR=\"E_INVALIDARG\" />";
 }
 
-TEST_F(CloseDatasheetsTest, ArraysOtherThanOneDimensionOfVtI4AreRefused)
+TEST_F(CloseDatasheetsTest, ADocumentIndexOutsideTheStatusesFailsNamingTheIndexAndSendsNothing)
 {
-    const std::wstring wrongType =
-        L"<TQError Desc=\"The array does not hold elements of the expected type\" HR=\"E_INVALIDARG\" />";
+    const struct {
+        const char* name;
+        LONG documentLower;
+        ULONG documents;
+        LONG statusLower;
+        ULONG statuses;
+        const wchar_t* index;
+    } cases[] = {
+        {"documents 0-2 with statuses 0-1", 0, 3, 0, 2, L"2"},
+        {"documents -2--1 with statuses 0-1", -2, 2, 0, 2, L"-2"},
+        {"documents from the lowest index with statuses 0-1", LONG(INT_MIN), 1, 0, 2, L"-2147483648"},
+        {"documents at the highest index with statuses 0-1", LONG(INT_MAX), 1, 0, 2, L"2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray documents = LongArray(c.documentLower, std::vector<LONG>(c.documents, 812));
+        TestArray statuses = LongArray(c.statusLower, std::vector<LONG>(c.statuses, 3));
+        EXPECT_EQ(E_INVALIDARG, Close(documents, statuses));
+        ExpectNothingSent(ClosePriming(), kActivity,
+                          ArgumentFailure(L"statuses has no element at index " + std::wstring(c.index) +
+                                          L", an index of documentIds"));
+    }
+}
+
+TEST_F(CloseDatasheetsTest, ArraysOtherThanOneDimensionOfVtI4AreRefusedByName)
+{
     const struct {
         const char* name;
         std::function<TestArray()> documents;
         std::function<TestArray()> statuses;
         std::wstring description;
     } cases[] = {
-        {"statuses of VT_INT", [] { return LongArray(0, {812}); }, [] { return IntArray(0, {3}); }, wrongType},
-        {"documents of VT_INT", [] { return IntArray(0, {812}); }, [] { return LongArray(0, {3}); }, wrongType},
+        {"statuses of VT_INT", [] { return LongArray(0, {812}); }, [] { return IntArray(0, {3}); },
+         ArgumentFailure(L"statuses: the array does not hold elements of the expected type")},
+        {"documents of VT_INT", [] { return IntArray(0, {812}); }, [] { return LongArray(0, {3}); },
+         ArgumentFailure(L"documentIds: the array does not hold elements of the expected type")},
         {"null statuses", [] { return LongArray(0, {812}); }, [] { return TestArray(); },
-         L"<TQError Desc=\"The array is null\" HR=\"E_INVALIDARG\" />"},
+         ArgumentFailure(L"statuses: the array is null")},
+        {"null documents", [] { return TestArray(); }, [] { return LongArray(0, {3}); },
+         ArgumentFailure(L"documentIds: the array is null")},
         {"two-dimensional statuses", [] { return LongArray(0, {812}); }, [] { return TwoDimensionalLongArray(); },
          L"<TQError Desc=\"Invalid object/data template array dimentions, show be 1\" HR=\"E_INVALIDARG\" />"},
     };

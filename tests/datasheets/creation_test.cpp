@@ -2,6 +2,8 @@
 // request, pairing by index value, the array checks and the failure paths.
 #include "datasheettest.h"
 
+#include <climits>
+
 namespace {
 
 const wchar_t kActivity[] = L"TQCExplorerServices::CreateDatasheets";
@@ -100,7 +102,12 @@ TEST_F(CreateDatasheetsTest, RequestShapes)
     }
 }
 
-TEST_F(CreateDatasheetsTest, AnObjectIndexOutsideTheTemplatesFailsAndSendsNothing)
+std::wstring ArgumentFailure(const std::wstring& message)
+{
+    return L"<TQError Desc=\"" + message + L"\" HR=\"E_INVALIDARG\" />";
+}
+
+TEST_F(CreateDatasheetsTest, AnObjectIndexOutsideTheTemplatesFailsNamingTheIndexAndSendsNothing)
 {
     const struct {
         const char* name;
@@ -108,41 +115,73 @@ TEST_F(CreateDatasheetsTest, AnObjectIndexOutsideTheTemplatesFailsAndSendsNothin
         ULONG objects;
         LONG templateLower;
         ULONG templates;
+        const wchar_t* index;
     } cases[] = {
-        {"objects 0-2 with templates 0-1", 0, 3, 0, 2},
-        {"objects 5-6 with templates 0-1", 5, 2, 0, 2},
-        {"objects 0-1 with no templates", 0, 2, 0, 0},
-        {"objects -1-0 with templates 0-1", -1, 2, 0, 2},
+        {"objects 0-2 with templates 0-1", 0, 3, 0, 2, L"2"},
+        {"objects 5-6 with templates 0-1", 5, 2, 0, 2, L"5"},
+        {"objects 0-1 with no templates", 0, 2, 0, 0, L"0"},
+        {"objects -1-0 with templates 0-1", -1, 2, 0, 2, L"-1"},
+        {"objects from the lowest index with templates 0-1", LONG(INT_MIN), 1, 0, 2, L"-2147483648"},
+        {"objects at the highest index with templates 0-1", LONG(INT_MAX), 1, 0, 2, L"2147483647"},
+        {"objects up to the highest index with templates below it", LONG(INT_MAX) - 1, 2, LONG(INT_MAX) - 2, 2,
+         L"2147483647"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestArray objects = LongArray(c.objectLower, std::vector<LONG>(c.objects, 42));
         TestArray templates = TextArray(c.templateLower, std::vector<const wchar_t*>(c.templates, L"T"));
         EXPECT_EQ(E_INVALIDARG, Create(objects, templates));
-        ExpectNothingSent(CreatePriming(), kActivity, L"<TQError Desc=\"Array index out of bounds\" HR=\"E_INVALIDARG\" />");
+        ExpectNothingSent(CreatePriming(), kActivity,
+                          ArgumentFailure(L"datasheetTemplateIds has no element at index " + std::wstring(c.index) +
+                                          L", an index of ObjectIds"));
     }
 }
 
-TEST_F(CreateDatasheetsTest, NullAndWrongTypeArraysFailThroughTheOtherExceptionPath)
+TEST_F(CreateDatasheetsTest, ObjectsAndTemplatesAtTheEndsOfTheIndexRangePair)
 {
-    const std::wstring nullArray = L"<TQError Desc=\"The array is null\" HR=\"E_INVALIDARG\" />";
-    const std::wstring wrongType =
-        L"<TQError Desc=\"The array does not hold elements of the expected type\" HR=\"E_INVALIDARG\" />";
+    const struct {
+        const char* name;
+        LONG lower;
+    } cases[] = {
+        {"from the lowest index", LONG(INT_MIN)},
+        {"up to the highest index", LONG(INT_MAX) - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray objects = LongArray(c.lower, {10, 20});
+        TestArray templates = TextArray(c.lower, {L"A", L"B"});
+        EXPECT_EQ(S_OK, Create(objects, templates));
+        EXPECT_EQ(Envelope(L"7", L"0", Datasheet(L"10", L"A") + Datasheet(L"20", L"B")), SentRequest());
+    }
+}
+
+TEST_F(CreateDatasheetsTest, NullAndWrongTypeArraysFailThroughTheOtherExceptionPathNamingTheParameter)
+{
+    const std::wstring nullObjects = ArgumentFailure(L"ObjectIds: the array is null");
+    const std::wstring nullTemplates = ArgumentFailure(L"datasheetTemplateIds: the array is null");
+    const std::wstring objectsType =
+        ArgumentFailure(L"ObjectIds: the array does not hold elements of the expected type");
+    const std::wstring templatesType =
+        ArgumentFailure(L"datasheetTemplateIds: the array does not hold elements of the expected type");
     const struct {
         const char* name;
         std::function<TestArray()> objects;
         std::function<TestArray()> templates;
         std::wstring description;
     } cases[] = {
-        {"null objects", [] { return TestArray(); }, [] { return TextArray(0, {L"T"}); }, nullArray},
-        {"null templates", [] { return LongArray(0, {1}); }, [] { return TestArray(); }, nullArray},
-        {"objects of VT_INT", [] { return IntArray(0, {1}); }, [] { return TextArray(0, {L"T"}); }, wrongType},
-        {"objects of texts", [] { return TextArray(0, {L"1"}); }, [] { return TextArray(0, {L"T"}); }, wrongType},
+        {"null objects", [] { return TestArray(); }, [] { return TextArray(0, {L"T"}); }, nullObjects},
+        {"null templates", [] { return LongArray(0, {1}); }, [] { return TestArray(); }, nullTemplates},
+        {"both null: the objects are looked at first", [] { return TestArray(); }, [] { return TestArray(); },
+         nullObjects},
+        {"objects of VT_INT", [] { return IntArray(0, {1}); }, [] { return TextArray(0, {L"T"}); }, objectsType},
+        {"objects of texts", [] { return TextArray(0, {L"1"}); }, [] { return TextArray(0, {L"T"}); }, objectsType},
         {"objects of variants", [] { return TestArray(SafeArrayCreateVector(VT_VARIANT, 0, 1)); },
-         [] { return TextArray(0, {L"T"}); }, wrongType},
-        {"templates of VT_I4", [] { return LongArray(0, {1}); }, [] { return LongArray(0, {1}); }, wrongType},
+         [] { return TextArray(0, {L"T"}); }, objectsType},
+        {"templates of VT_I4", [] { return LongArray(0, {1}); }, [] { return LongArray(0, {1}); }, templatesType},
         {"templates of variants", [] { return LongArray(0, {1}); },
-         [] { return TestArray(SafeArrayCreateVector(VT_VARIANT, 0, 1)); }, wrongType},
+         [] { return TestArray(SafeArrayCreateVector(VT_VARIANT, 0, 1)); }, templatesType},
+        {"null templates and objects of VT_INT", [] { return IntArray(0, {1}); }, [] { return TestArray(); },
+         objectsType},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,11 +191,16 @@ TEST_F(CreateDatasheetsTest, NullAndWrongTypeArraysFailThroughTheOtherExceptionP
         ExpectNothingSent(CreatePriming(), kActivity, c.description);
     }
     // A null SAFEARRAY** itself.
+    TestArray objects = LongArray(0, {1});
     TestArray templates = TextArray(0, {L"T"});
     EXPECT_EQ(E_INVALIDARG, Call([&](IDispatch* w, BSTR* result) {
                   return services->CreateDatasheets(w, nullptr, templates.Address(), 7, 0, result);
               }));
-    ExpectNothingSent(CreatePriming(), kActivity, nullArray);
+    ExpectNothingSent(CreatePriming(), kActivity, nullObjects);
+    EXPECT_EQ(E_INVALIDARG, Call([&](IDispatch* w, BSTR* result) {
+                  return services->CreateDatasheets(w, objects.Address(), nullptr, 7, 0, result);
+              }));
+    ExpectNothingSent(CreatePriming(), kActivity, nullTemplates);
 }
 
 TEST_F(CreateDatasheetsTest, ArraysOfMoreThanOneDimensionFailWithTheDimensionMessage)

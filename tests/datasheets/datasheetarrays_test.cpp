@@ -7,6 +7,8 @@
 #include "datasheets/datasheetarrays.h"
 #include "datasheets/selectionarray.h"
 
+#include <climits>
+
 namespace {
 
 std::wstring ArgumentMessage(const std::function<void()>& action)
@@ -55,13 +57,102 @@ TEST(DatasheetArraysTest, AnEmptyResultArrayHasNoElements)
     EXPECT_EQ(-1, upper);
 }
 
+// The longest name an argument message takes.
+const wchar_t kLongestName[] = L"N23456789012345678901234567890123456789012345678901234567890123";
+static_assert(sizeof(kLongestName) / sizeof(wchar_t) - 1 == CArrayName::kMaxLength);
+
+TEST(DatasheetArraysTest, ArgumentMessagesNameTheArrayAndTheIndexWhole)
+{
+    const std::wstring longest = kLongestName;
+    const struct {
+        const char* name;
+        CArgumentError error;
+        std::wstring expected;
+    } cases[] = {
+        {"null", CArgumentError(L"ObjectIds", ArrayFault::Null), L"ObjectIds: the array is null"},
+        {"wrong element type", CArgumentError(L"ObjectIds", ArrayFault::WrongElementType),
+         L"ObjectIds: the array does not hold elements of the expected type"},
+        {"no bounds", CArgumentError(L"datasheetTemplateIds", ArrayFault::NoBounds),
+         L"datasheetTemplateIds: the array has no bounds"},
+        {"unreadable", CArgumentError(L"SelectDatasheetsDlg selection", ArrayFault::Unreadable),
+         L"SelectDatasheetsDlg selection: the array cannot be read"},
+        {"own index", CArgumentError(L"ObjectIds", 3), L"ObjectIds has no element at index 3"},
+        {"index 0", CArgumentError(L"statuses", 0, L"documentIds"),
+         L"statuses has no element at index 0, an index of documentIds"},
+        {"index -1", CArgumentError(L"statuses", -1, L"documentIds"),
+         L"statuses has no element at index -1, an index of documentIds"},
+        {"index of another array", CArgumentError(L"datasheetTemplateIds", 2, L"ObjectIds"),
+         L"datasheetTemplateIds has no element at index 2, an index of ObjectIds"},
+        {"lowest index", CArgumentError(L"datasheetTemplateIds", LONG(INT_MIN), L"ObjectIds"),
+         L"datasheetTemplateIds has no element at index -2147483648, an index of ObjectIds"},
+        {"highest index", CArgumentError(L"datasheetTemplateIds", LONG(INT_MAX), L"ObjectIds"),
+         L"datasheetTemplateIds has no element at index 2147483647, an index of ObjectIds"},
+        {"the longest names with the longest index are not cut",
+         CArgumentError(kLongestName, LONG(INT_MIN), kLongestName),
+         longest + L" has no element at index -2147483648, an index of " + longest},
+        {"the longest name with the longest fault is not cut",
+         CArgumentError(kLongestName, ArrayFault::WrongElementType),
+         longest + L": the array does not hold elements of the expected type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(E_INVALIDARG, c.error.hr);
+        EXPECT_EQ(c.expected, c.error.message);
+        EXPECT_EQ(c.error.text, c.error.message) << "composed into the exception's own text";
+    }
+}
+
+TEST(DatasheetArraysTest, ACopiedArgumentErrorCarriesItsOwnMessage)
+{
+    std::wstring copied;
+    std::wstring assigned;
+    CArgumentError target(E_FAIL, L"before");
+    {
+        const CArgumentError original(L"ObjectIds", 5, L"datasheetTemplateIds");
+        const CArgumentError copy(original);
+        target = original;
+        EXPECT_EQ(copy.text, copy.message);
+        EXPECT_EQ(target.text, target.message);
+        copied = copy.message;
+    }
+    assigned = target.message;
+    EXPECT_EQ(L"ObjectIds has no element at index 5, an index of datasheetTemplateIds", copied);
+    EXPECT_EQ(L"ObjectIds has no element at index 5, an index of datasheetTemplateIds", assigned);
+    EXPECT_EQ(E_INVALIDARG, target.hr);
+
+    // A literal message is passed on as it is, also by a copy.
+    const wchar_t* literal = L"The array must have one dimension";
+    const CArgumentError plain{E_INVALIDARG, literal};
+    const CArgumentError plainCopy(plain);
+    EXPECT_EQ(literal, plain.message);
+    EXPECT_EQ(literal, plainCopy.message);
+}
+
+TEST(DatasheetArraysTest, ThrownArgumentErrorsCarryTheirMessageToTheCatch)
+{
+    EXPECT_EQ(L"ObjectIds: the array is null",
+              ArgumentMessage([] { ThrowArrayFault(L"ObjectIds", ArrayFault::Null); }));
+    EXPECT_EQ(L"statuses has no element at index -2147483648, an index of documentIds",
+              ArgumentMessage([] { ThrowMissingElement(L"statuses", LONG(INT_MIN), L"documentIds"); }));
+    EXPECT_EQ(L"SelectDatasheetsDlg selection has no element at index 2147483647",
+              ArgumentMessage([] { ThrowMissingElement(L"SelectDatasheetsDlg selection", LONG(INT_MAX)); }));
+}
+
 TEST(DatasheetArraysTest, TakingOverADialogsArrayChecksItFirst)
 {
-    EXPECT_EQ(L"The array is null", ArgumentMessage([] { TakeOverArray(nullptr, VT_I4); }));
-    EXPECT_EQ(L"The array does not hold elements of the expected type",
-              ArgumentMessage([] { TakeOverArray(SafeArrayCreateVector(VT_I4, 0, 2), VT_UI4); }));
+    EXPECT_EQ(L"SelectDatasheetsDlg selection: the array is null",
+              ArgumentMessage([] { TakeOverArray(nullptr, VT_I4, L"SelectDatasheetsDlg selection"); }));
+    EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection: the array does not hold elements of the expected type",
+              ArgumentMessage([] {
+                  TakeOverArray(SafeArrayCreateVector(VT_I4, 0, 2), VT_UI4, L"SelectDatasheetsByTypeDlg selection");
+              }));
+    EXPECT_EQ(L"datasheetsStatuses of CreateDatasheetByObject: the array does not hold elements of the expected type",
+              ArgumentMessage([] {
+                  TakeOverArray(SafeArrayCreateVector(VT_INT, 0, 1), VT_I4,
+                                L"datasheetsStatuses of CreateDatasheetByObject");
+              }));
     SAFEARRAY* rows = SafeArrayCreateVector(VT_UI4, 0, 2);
-    ScopedSafeArray owned = TakeOverArray(rows, VT_UI4);
+    ScopedSafeArray owned = TakeOverArray(rows, VT_UI4, L"SelectDatasheetsByTypeDlg selection");
     EXPECT_EQ(rows, owned.Get());
 }
 
@@ -69,7 +160,7 @@ TEST(DatasheetArraysTest, ACopyCountsAndReadsByIndexValue)
 {
     TestArray texts = TextArray(-1, {L"a", L"b\0c", nullptr});
     HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
-        CArrayCopy copy(activity, texts.Address(), VT_BSTR);
+        CArrayCopy copy(activity, texts.Address(), VT_BSTR, L"datasheetTemplateIds");
         EXPECT_NE(texts.Get(), copy.Get());
         const ArrayBounds bounds = copy.Bounds();
         EXPECT_EQ(-1, bounds.lower);
@@ -78,11 +169,59 @@ TEST(DatasheetArraysTest, ACopyCountsAndReadsByIndexValue)
         EXPECT_EQ(0, bounds.IndexAt(1));
         EXPECT_EQ(L"a", FromBstr(copy.TextAt(-1).Get()));
         EXPECT_EQ(nullptr, copy.TextAt(1).Get());
-        EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { copy.TextAt(2); }));
-        EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { copy.TextAt(-2); }));
-        EXPECT_EQ(L"The array does not hold elements of the expected type", ArgumentMessage([&] { copy.LongAt(0); }));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index 2", ArgumentMessage([&] { copy.TextAt(2); }));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index -2", ArgumentMessage([&] { copy.TextAt(-2); }));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index -2147483648",
+                  ArgumentMessage([&] { copy.TextAt(INT_MIN); }));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index 2147483647",
+                  ArgumentMessage([&] { copy.TextAt(INT_MAX); }));
+        EXPECT_EQ(L"datasheetTemplateIds: the array does not hold elements of the expected type",
+                  ArgumentMessage([&] { copy.LongAt(0); }));
     });
     EXPECT_EQ(S_OK, hr);
+}
+
+TEST(DatasheetArraysTest, AnIndexOfAnotherArrayIsNamedWithIt)
+{
+    TestArray objects = LongArray(LONG(INT_MAX) - 1, {10, 20});
+    TestArray templates = TextArray(LONG(INT_MIN), {L"a"});
+    HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
+        CArrayCopy saObjects(activity, objects.Address(), VT_I4, L"ObjectIds");
+        CArrayCopy saTemplates(activity, templates.Address(), VT_BSTR, L"datasheetTemplateIds");
+        EXPECT_EQ(L"a", FromBstr(saTemplates.TextAt(INT_MIN, saObjects).Get()));
+        EXPECT_EQ(20, saObjects.LongAt(INT_MAX, saTemplates));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index 2147483647, an index of ObjectIds",
+                  ArgumentMessage([&] { saTemplates.TextAt(INT_MAX, saObjects); }));
+        EXPECT_EQ(L"ObjectIds has no element at index -2147483648, an index of datasheetTemplateIds",
+                  ArgumentMessage([&] { saObjects.LongAt(INT_MIN, saTemplates); }));
+        EXPECT_EQ(L"ObjectIds: the array does not hold elements of the expected type",
+                  ArgumentMessage([&] { saObjects.TextAt(INT_MAX, saTemplates); }));
+    });
+    EXPECT_EQ(S_OK, hr);
+}
+
+TEST(DatasheetArraysTest, ACopyRefusesNullAndWrongTypeArraysByName)
+{
+    TestArray nullArray;
+    TestArray ints = IntArray(0, {1});
+    const struct {
+        const char* name;
+        SAFEARRAY** array;
+        std::wstring expected;
+    } cases[] = {
+        {"a null reference", nullptr, L"documentIds: the array is null"},
+        {"a null array", nullArray.Address(), L"documentIds: the array is null"},
+        {"VT_INT elements", ints.Address(), L"documentIds: the array does not hold elements of the expected type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring message;
+        HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
+            message = ArgumentMessage([&] { CArrayCopy copy(activity, c.array, VT_I4, L"documentIds"); });
+        });
+        EXPECT_EQ(S_OK, hr);
+        EXPECT_EQ(c.expected, message);
+    }
 }
 
 TEST(DatasheetArraysTest, BoundsAtTheEdgesOfTheIndexRangeCount)
@@ -100,7 +239,7 @@ TEST(DatasheetArraysTest, AnArrayAtTheTopOfTheIndexRangeIsReadWholeWithoutOverfl
     ASSERT_NE(nullptr, longs.Get());
     std::vector<LONG> read;
     HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
-        CArrayCopy copy(activity, longs.Address(), VT_I4);
+        CArrayCopy copy(activity, longs.Address(), VT_I4, L"ObjectIds");
         const ArrayBounds bounds = copy.Bounds();
         for (ULONG p = 0; p < bounds.Count(); ++p) read.push_back(copy.LongAt(bounds.IndexAt(p)));
     });
@@ -144,18 +283,46 @@ TEST(DatasheetArraysTest, ASelectionIsReadAlongItsFirstDimensionAtEveryLowerBoun
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSelection selection(SelectionRows(c.lower, 3, c.dimensions, c.columns), VT_UI4);
+        CSelection selection(SelectionRows(c.lower, 3, c.dimensions, c.columns), VT_UI4,
+                             L"SelectDatasheetsByTypeDlg selection");
         const ArrayBounds bounds = selection.Bounds();
         ASSERT_EQ(3u, bounds.Count());
         for (ULONG p = 0; p < 3; ++p) {
             if (c.readable) {
                 EXPECT_EQ(100 + p, selection.At(bounds.IndexAt(p)));
             } else {
-                EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { selection.At(bounds.IndexAt(p)); }));
+                EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection has no element at index " +
+                              std::to_wstring(bounds.IndexAt(p)),
+                          ArgumentMessage([&] { selection.At(bounds.IndexAt(p)); }));
             }
         }
-        EXPECT_EQ(L"Array index out of bounds", ArgumentMessage([&] { selection.At(bounds.lower - 1); }));
+        EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection has no element at index " + std::to_wstring(bounds.lower - 1),
+                  ArgumentMessage([&] { selection.At(bounds.lower - 1); }));
     }
+}
+
+TEST(DatasheetArraysTest, ASelectionIsNamedInItsFailuresAtTheEndsOfTheIndexRange)
+{
+    {
+        CSelection selection(SelectionRows(LONG(INT_MAX), 1, 1, 0), VT_UI4, L"SelectDatasheetsByTypeDlg selection");
+        EXPECT_EQ(100u, selection.At(INT_MAX));
+        EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection has no element at index -2147483648",
+                  ArgumentMessage([&] { selection.At(INT_MIN); }));
+    }
+    {
+        CSelection selection(SelectionRows(LONG(INT_MIN), 1, 1, 0), VT_UI4, L"SelectDatasheetsDlg selection");
+        EXPECT_EQ(100u, selection.At(INT_MIN));
+        EXPECT_EQ(L"SelectDatasheetsDlg selection has no element at index 2147483647",
+                  ArgumentMessage([&] { selection.At(INT_MAX); }));
+    }
+    EXPECT_EQ(L"SelectDatasheetsDlg selection: the array is null",
+              ArgumentMessage([] { CSelection selection(nullptr, VT_I4, L"SelectDatasheetsDlg selection"); }));
+    // A descriptor without dimensions has no bounds to read along.
+    SAFEARRAY* descriptor = nullptr;
+    ASSERT_EQ(S_OK, SafeArrayAllocDescriptorEx(VT_I4, 1, &descriptor));
+    descriptor->cDims = 0;
+    EXPECT_EQ(L"SelectDatasheetsDlg selection: the array has no bounds",
+              ArgumentMessage([&] { CSelection selection(descriptor, VT_I4, L"SelectDatasheetsDlg selection"); }));
 }
 
 } // namespace

@@ -118,38 +118,41 @@ TestArray::~TestArray()
     if (m_array) SafeArrayDestroy(m_array);
 }
 
+namespace {
+
+// Writes element by element through the array's data: the platform's own
+// index lookup overflows for arrays at the top of the index range.
+template <typename Element, typename Value, typename Store>
+TestArray FilledVector(VARTYPE type, LONG lower, const std::vector<Value>& values, Store store)
+{
+    SAFEARRAY* array = NewVector(type, lower, static_cast<ULONG>(values.size()));
+    if (!array || values.empty()) return TestArray(array);
+    void* data = nullptr;
+    EXPECT_EQ(S_OK, SafeArrayAccessData(array, &data));
+    Element* elements = static_cast<Element*>(data);
+    for (size_t i = 0; i < values.size(); ++i) store(elements[i], values[i]);
+    SafeArrayUnaccessData(array);
+    return TestArray(array);
+}
+
+} // namespace
+
 TestArray LongArray(LONG lower, const std::vector<LONG>& values)
 {
-    SAFEARRAY* array = NewVector(VT_I4, lower, static_cast<ULONG>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-        LONG index = lower + static_cast<LONG>(i);
-        LONG value = values[i];
-        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, &value));
-    }
-    return TestArray(array);
+    return FilledVector<LONG>(VT_I4, lower, values, [](LONG& element, LONG value) { element = value; });
 }
 
 TestArray IntArray(LONG lower, const std::vector<INT>& values)
 {
-    SAFEARRAY* array = NewVector(VT_INT, lower, static_cast<ULONG>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-        LONG index = lower + static_cast<LONG>(i);
-        INT value = values[i];
-        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, &value));
-    }
-    return TestArray(array);
+    return FilledVector<INT>(VT_INT, lower, values, [](INT& element, INT value) { element = value; });
 }
 
 TestArray TextArray(LONG lower, const std::vector<const wchar_t*>& texts)
 {
-    SAFEARRAY* array = NewVector(VT_BSTR, lower, static_cast<ULONG>(texts.size()));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i]) continue; // stays a null BSTR
-        LONG index = lower + static_cast<LONG>(i);
-        ScopedBstr text(texts[i]);
-        EXPECT_EQ(S_OK, SafeArrayPutElement(array, &index, text.Get()));
-    }
-    return TestArray(array);
+    // A null text stays a null BSTR.
+    return FilledVector<BSTR>(VT_BSTR, lower, texts, [](BSTR& element, const wchar_t* text) {
+        element = text ? SysAllocString(text) : nullptr;
+    });
 }
 
 TestArray TwoDimensionalTextArray(LONG rowLower, ULONG rows)

@@ -136,16 +136,26 @@ TEST_F(BadInputTest, CreationResponsesOfOddShape)
 
 TEST_F(BadInputTest, WorkerSelectionsOfAnotherShape)
 {
+    const wchar_t* wrongType = L"SelectDatasheetsDlg selection: the array does not hold elements of the expected type";
     const struct {
         const char* name;
         ScriptedSelection selection;
         HRESULT hr;
+        const wchar_t* message; // of the failure
     } cases[] = {
-        {"null", {{}, 0, VT_I4, true}, E_INVALIDARG},
-        {"VT_UI4 elements", {{0}, 0, VT_UI4, false}, E_INVALIDARG},
-        {"VT_I2 elements", {{0}, 0, VT_I2, false}, E_INVALIDARG},
-        {"position far out", {{0x7fffffff}, 0, VT_I4, false}, E_INVALIDARG},
-        {"bounds 5 to 5: read by index", {{0}, 5, VT_I4, false}, S_OK},
+        {"null", {{}, 0, VT_I4, true}, E_INVALIDARG, L"SelectDatasheetsDlg selection: the array is null"},
+        {"VT_UI4 elements", {{0}, 0, VT_UI4, false}, E_INVALIDARG, wrongType},
+        {"VT_I2 elements", {{0}, 0, VT_I2, false}, E_INVALIDARG, wrongType},
+        {"position far out", {{0x7fffffff}, 0, VT_I4, false}, E_INVALIDARG,
+         L"SelectDatasheetsDlg selection: the chosen row 2147483647 at index 0 is not a row of the datasheet list "
+         L"(1 rows)"},
+        {"position far out at the highest index", {{0x7fffffff}, 0x7fffffff, VT_I4, false}, E_INVALIDARG,
+         L"SelectDatasheetsDlg selection: the chosen row 2147483647 at index 2147483647 is not a row of the datasheet "
+         L"list (1 rows)"},
+        {"position below the rows at the lowest index", {{-1}, -2147483647 - 1, VT_I4, false}, E_INVALIDARG,
+         L"SelectDatasheetsDlg selection: the chosen row -1 at index -2147483648 is not a row of the datasheet "
+         L"list (1 rows)"},
+        {"bounds 5 to 5: read by index", {{0}, 5, VT_I4, false}, S_OK, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +168,16 @@ TEST_F(BadInputTest, WorkerSelectionsOfAnotherShape)
         Values ids, statuses;
         EXPECT_EQ(c.hr, ByObject(12, ids, statuses));
         EXPECT_EQ(c.hr == S_OK ? 3u : 1u, workspace->Requests().size());
-        TakeErrorObject();
+        const auto error = TakeErrorObject();
+        if (!c.message) {
+            EXPECT_FALSE(error.has_value());
+            continue;
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(L"TQCExplorerServices::CreateDatasheetByObject", error->source);
+        // The worker's element under the member's headline, which repeats it.
+        const std::wstring element = L"<TQError Desc=\"" + std::wstring(c.message) + L"\" HR=\"E_INVALIDARG\" />";
+        EXPECT_EQ((Steps{element, element}), DescriptionLines(error->description));
     }
 }
 

@@ -2,6 +2,8 @@
 // runs, against the recording workspace and the scripted components.
 #include "interactive_fixture.h"
 
+#include <climits>
+
 namespace {
 
 const wchar_t kActivity[] = L"TQCExplorerServices::CreateDatasheetByObject";
@@ -324,8 +326,12 @@ TEST_F(ByObjectTest, ChosenRowOutsideTheListingFailsWithInvalidArgAndClosesWhatW
         LONG row;
         const wchar_t* headline;
     } cases[] = {
-        {2, L"<TQError Desc=\"The chosen row 2 is not a row of the datasheet list (2 rows)\" HR=\"E_INVALIDARG\" />"},
-        {-1, L"<TQError Desc=\"The chosen row -1 is not a row of the datasheet list (2 rows)\" HR=\"E_INVALIDARG\" />"},
+        {2, L"<TQError Desc=\"SelectDatasheetsDlg selection: the chosen row 2 at index 1 is not a row of the "
+            L"datasheet list (2 rows)\" HR=\"E_INVALIDARG\" />"},
+        {-1, L"<TQError Desc=\"SelectDatasheetsDlg selection: the chosen row -1 at index 1 is not a row of the "
+             L"datasheet list (2 rows)\" HR=\"E_INVALIDARG\" />"},
+        {LONG(INT_MIN), L"<TQError Desc=\"SelectDatasheetsDlg selection: the chosen row -2147483648 at index 1 is "
+                        L"not a row of the datasheet list (2 rows)\" HR=\"E_INVALIDARG\" />"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

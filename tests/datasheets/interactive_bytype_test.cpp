@@ -156,19 +156,23 @@ TEST_F(ByTypeTest, ChosenRowOutsideTheTemplatesFailsWithInvalidArg)
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(kActivity, error->source);
-    EXPECT_EQ(Steps{L"<TQError Desc=\"The chosen row 3 is not a row of the template list (3 rows)\" HR=\"E_INVALIDARG\" />"},
+    EXPECT_EQ(Steps{L"<TQError Desc=\"SelectDatasheetsByTypeDlg selection: the chosen row 3 at index 1 is not a "
+                    L"row of the template list (3 rows)\" HR=\"E_INVALIDARG\" />"},
               DescriptionLines(error->description));
 }
 
-TEST_F(ByTypeTest, SelectionOfAnotherShapeFailsThroughTheArrayLibrary)
+TEST_F(ByTypeTest, SelectionOfAnotherShapeFailsThroughTheArrayLibraryNamingTheSelection)
 {
+    const wchar_t* wrongType = L"SelectDatasheetsByTypeDlg selection: the array does not hold elements of the expected "
+                               L"type";
     const struct {
         const char* name;
         ScriptedSelection selection;
+        const wchar_t* message;
     } cases[] = {
-        {"null", {{}, 0, VT_UI4, true}},
-        {"VT_I4 elements", {{0}, 0, VT_I4, false}},
-        {"VT_I2 elements", {{0}, 0, VT_I2, false}},
+        {"null", {{}, 0, VT_UI4, true}, L"SelectDatasheetsByTypeDlg selection: the array is null"},
+        {"VT_I4 elements", {{0}, 0, VT_I4, false}, wrongType},
+        {"VT_I2 elements", {{0}, 0, VT_I2, false}, wrongType},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +187,8 @@ TEST_F(ByTypeTest, SelectionOfAnotherShapeFailsThroughTheArrayLibrary)
         const auto error = TakeErrorObject();
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(kActivity, error->source);
+        EXPECT_EQ(Steps{L"<TQError Desc=\"" + std::wstring(c.message) + L"\" HR=\"E_INVALIDARG\" />"},
+                  DescriptionLines(error->description));
     }
 }
 

@@ -235,23 +235,40 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateTakesATwoDimensionalArrayAl
     }
 }
 
-TEST_F(DatasheetListingTest, ListDatasheetsByTemplateRefusesNullAndWrongTypeArraysWithoutSending)
+TEST_F(DatasheetListingTest, ListDatasheetsByTemplateRefusesNullAndWrongTypeArraysByNameWithoutSending)
 {
     TestArray longs = LongArray(0, {1, 2});
     TestArray variants(SafeArrayCreateVector(VT_VARIANT, 0, 1));
     TestArray nullArray;
-    for (SAFEARRAY** candidate : {static_cast<SAFEARRAY**>(nullptr), nullArray.Address(), longs.Address(),
-                                  variants.Address()}) {
+    // Rows along the first dimension, but the second has no element.
+    SAFEARRAYBOUND noColumns[2] = {{2, LONG(INT_MIN)}, {0, 0}};
+    TestArray empty(SafeArrayCreate(VT_BSTR, 2, noColumns));
+    ASSERT_NE(nullptr, empty.Get());
+    const struct {
+        const char* name;
+        SAFEARRAY** array;
+        const wchar_t* message;
+    } cases[] = {
+        {"a null reference", nullptr, L"datasheetTemplateIds: the array is null"},
+        {"a null array", nullArray.Address(), L"datasheetTemplateIds: the array is null"},
+        {"VT_I4 elements", longs.Address(),
+         L"datasheetTemplateIds: the array does not hold elements of the expected type"},
+        {"VT_VARIANT elements", variants.Address(),
+         L"datasheetTemplateIds: the array does not hold elements of the expected type"},
+        {"rows from the lowest index without columns", empty.Address(),
+         L"datasheetTemplateIds has no element at index -2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RecordingWorkspace fresh;
         SentinelBstr result;
-        EXPECT_EQ(E_INVALIDARG, services->ListDatasheetsByTemplate(fresh.Dispatch(), candidate, result.Out()));
+        EXPECT_EQ(E_INVALIDARG, services->ListDatasheetsByTemplate(fresh.Dispatch(), c.array, result.Out()));
         EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
         ExpectRecords(Priming(L"ListDatasheetsByTemplate"), fresh.Records());
         const auto error = TakeErrorObject();
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(L"TQCExplorerServices::ListDatasheetsByTemplate", error->source);
-        EXPECT_NE(std::wstring::npos, error->description.find(L"HR=\"E_INVALIDARG\"")) << Narrow(error->description);
-        EXPECT_EQ(std::wstring::npos, error->description.find(L"dimentions")) << Narrow(error->description);
+        EXPECT_EQ(L"<TQError Desc=\"" + std::wstring(c.message) + L"\" HR=\"E_INVALIDARG\" />", error->description);
     }
     EXPECT_EQ(2, longs.Get()->rgsabound[0].cElements) << "the caller's array is left as it was";
 }

@@ -13,8 +13,8 @@ HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** 
     return RunMember(L"TQCExplorerServices::CloseDatasheets", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
             DirectServiceCall(activity, pWorkspace, L"TQDBDatasheetSvcs.Main", L"CloseDocuments");
-        CArrayCopy saDocuments(activity, documentIds, VT_I4);
-        CArrayCopy saStatuses(activity, statuses, VT_I4);
+        CArrayCopy saDocuments(activity, documentIds, VT_I4, L"documentIds");
+        CArrayCopy saStatuses(activity, statuses, VT_I4, L"statuses");
         CheckOneDimension(activity, saDocuments, saStatuses);
 
         CRequestDocument request(activity);
@@ -25,7 +25,7 @@ HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** 
             const LONG i = bounds.IndexAt(position);
             ComPtr<IXMLDOMElement> spDatasheet = request.CreateElement(L"Datasheet");
             request.SetLongAttribute(spDatasheet.Get(), L"DocumentId", saDocuments.LongAt(i));
-            request.SetIntAttribute(spDatasheet.Get(), L"Status", saStatuses.LongAt(i));
+            request.SetIntAttribute(spDatasheet.Get(), L"Status", saStatuses.LongAt(i, saDocuments));
             request.AppendChild(spClose.Get(), spDatasheet.Get());
         }
         SetRequest(activity, spCall.Get(), request.Serialize().Get());

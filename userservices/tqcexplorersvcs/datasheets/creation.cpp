@@ -14,8 +14,8 @@ STDMETHODIMP TQCExplorerServices::CreateDatasheets(IDispatch* pWorkspace, SAFEAR
     return RunMember(L"TQCExplorerServices::CreateDatasheets", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
             DirectServiceCall(activity, pWorkspace, L"TQDBDatasheetSvcs.Main", L"CreateDocuments");
-        CArrayCopy saObjects(activity, ObjectIds, VT_I4);
-        CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR);
+        CArrayCopy saObjects(activity, ObjectIds, VT_I4, L"ObjectIds");
+        CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR, L"datasheetTemplateIds");
         CheckOneDimension(activity, saObjects, saTemplates);
 
         CRequestDocument request(activity);
@@ -31,7 +31,7 @@ STDMETHODIMP TQCExplorerServices::CreateDatasheets(IDispatch* pWorkspace, SAFEAR
             const LONG i = bounds.IndexAt(position);
             ComPtr<IXMLDOMElement> spDatasheet = request.CreateElement(L"Datasheet");
             request.SetLongAttribute(spDatasheet.Get(), L"ObjectId", saObjects.LongAt(i));
-            request.SetTextAttribute(spDatasheet.Get(), L"TemplateId", saTemplates.TextAt(i).Get());
+            request.SetTextAttribute(spDatasheet.Get(), L"TemplateId", saTemplates.TextAt(i, saObjects).Get());
             request.AppendChild(spCreate.Get(), spDatasheet.Get());
         }
         SetRequest(activity, spCall.Get(), request.Serialize().Get());

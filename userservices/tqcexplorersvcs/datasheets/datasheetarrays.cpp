@@ -1,22 +1,19 @@
 #include "datasheetarrays.h"
 
-#include "../core/argumenterror.h"
-
+#include <limits>
 #include <new>
 
 namespace {
 
-const wchar_t kNullArray[] = L"The array is null";
-const wchar_t kWrongElementType[] = L"The array does not hold elements of the expected type";
-const wchar_t kNoBounds[] = L"The array has no bounds";
-const wchar_t kIndexOutOfBounds[] = L"Array index out of bounds";
 const wchar_t kDimensionMessage[] = L"Invalid object/data template array dimentions, show be 1";
 
-void CheckElementType(SAFEARRAY* array, VARTYPE elementType)
+void CheckElementType(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
 {
-    if (!array) ThrowArgumentError(kNullArray);
+    if (!array) ThrowArrayFault(name, ArrayFault::Null);
     VARTYPE stored = VT_EMPTY;
-    if (FAILED(SafeArrayGetVartype(array, &stored)) || stored != elementType) ThrowArgumentError(kWrongElementType);
+    if (FAILED(SafeArrayGetVartype(array, &stored)) || stored != elementType) {
+        ThrowArrayFault(name, ArrayFault::WrongElementType);
+    }
 }
 
 } // namespace
@@ -25,22 +22,24 @@ void CheckElementType(SAFEARRAY* array, VARTYPE elementType)
 // bound of every other dimension are the array's first ones. The offset is
 // taken unsigned, so an array at the top of the index range is read like any
 // other (the platform's index lookup overflows there).
-const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index)
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index, CArrayName name,
+                                  CArrayName indexOf)
 {
-    if (index < bounds.lower || index > bounds.upper || !array->pvData) ThrowArgumentError(kIndexOutOfBounds);
+    if (index < bounds.lower || index > bounds.upper || !array->pvData) ThrowMissingElement(name, index, indexOf);
     // rgsabound holds the first dimension last; the others need an element.
     for (USHORT d = 0; d + 1 < array->cDims; ++d) {
-        if (array->rgsabound[d].cElements == 0) ThrowArgumentError(kIndexOutOfBounds);
+        if (array->rgsabound[d].cElements == 0) ThrowMissingElement(name, index, indexOf);
     }
     const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
     return static_cast<const BYTE*>(array->pvData) + static_cast<size_t>(offset) * array->cbElements;
 }
 
-CArrayCopy::CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType) : m_type(elementType)
+CArrayCopy::CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType, CArrayName name)
+    : m_type(elementType), m_name(name)
 {
-    CheckElementType(array ? *array : nullptr, elementType);
+    CheckElementType(array ? *array : nullptr, elementType, name);
     TQ_CHECK(activity, SafeArrayCopy(*array, m_copy.Receive()));
-    if (!m_copy.Get()) ThrowArgumentError(kNullArray);
+    if (!m_copy.Get()) ThrowArrayFault(name, ArrayFault::Null);
     TQ_CHECK(activity, SafeArrayLock(m_copy.Get()));
     m_locked = true;
 }
@@ -55,25 +54,35 @@ ArrayBounds CArrayCopy::Bounds() const
     ArrayBounds bounds{0, -1};
     if (FAILED(SafeArrayGetLBound(m_copy.Get(), 1, &bounds.lower)) ||
         FAILED(SafeArrayGetUBound(m_copy.Get(), 1, &bounds.upper))) {
-        ThrowArgumentError(kNoBounds);
+        ThrowArrayFault(m_name, ArrayFault::NoBounds);
     }
     return bounds;
 }
 
-const void* CArrayCopy::ElementAt(LONG index, VARTYPE type) const
+const void* CArrayCopy::ElementAt(LONG index, VARTYPE type, CArrayName indexOf) const
 {
-    if (type != m_type) ThrowArgumentError(kWrongElementType);
-    return FirstDimensionElement(m_copy.Get(), Bounds(), index);
+    if (type != m_type) ThrowArrayFault(m_name, ArrayFault::WrongElementType);
+    return FirstDimensionElement(m_copy.Get(), Bounds(), index, m_name, indexOf);
 }
 
 LONG CArrayCopy::LongAt(LONG index) const
 {
-    return *static_cast<const LONG*>(ElementAt(index, VT_I4));
+    return *static_cast<const LONG*>(ElementAt(index, VT_I4, {}));
 }
 
 ScopedBstr CArrayCopy::TextAt(LONG index) const
 {
-    return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR)));
+    return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR, {})));
+}
+
+LONG CArrayCopy::LongAt(LONG index, const CArrayCopy& indexOf) const
+{
+    return *static_cast<const LONG*>(ElementAt(index, VT_I4, indexOf.Name()));
+}
+
+ScopedBstr CArrayCopy::TextAt(LONG index, const CArrayCopy& indexOf) const
+{
+    return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR, indexOf.Name())));
 }
 
 void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArrayCopy& second)
@@ -83,6 +92,11 @@ void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArra
 
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
 {
+    // An array counts its elements in 32 bits; where sizes are wider, more
+    // values than that cannot be handed out.
+    if constexpr (sizeof(size_t) > sizeof(ULONG)) {
+        if (values.size() > std::numeric_limits<ULONG>::max()) throw std::bad_alloc();
+    }
     ScopedSafeArray result;
     result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size())));
     if (!result.Get()) throw std::bad_alloc();
@@ -96,10 +110,10 @@ ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
     return result;
 }
 
-ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType)
+ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
 {
     ScopedSafeArray owned;
     owned.Reset(array);
-    CheckElementType(array, elementType);
+    CheckElementType(array, elementType, name);
     return owned;
 }

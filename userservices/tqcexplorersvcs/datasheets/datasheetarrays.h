@@ -3,10 +3,18 @@
 // dimension, lower bound 0 and VT_I4 elements. A null array, a wrong element
 // type and an index outside the bounds are the array library's
 // invalid-argument failures (CArgumentError with E_INVALIDARG): exceptions of
-// another kind, which end the member through OnOtherException.
+// another kind, which end the member through OnOtherException. Their
+// messages name the array, by the name each helper is given, and the index:
+//   "ObjectIds: the array is null"
+//   "ObjectIds: the array does not hold elements of the expected type"
+//   "ObjectIds: the array has no bounds"
+//   "ObjectIds: the array cannot be read"
+//   "ObjectIds has no element at index 3"
+//   "datasheetTemplateIds has no element at index 2, an index of ObjectIds"
 #pragma once
 
 #include "../core/activity.h"
+#include "../core/argumenterror.h"
 #include "../core/scopedbstr.h"
 
 #include <windows.h>
@@ -67,22 +75,26 @@ struct ArrayBounds
 // The element at `index` of a locked array's first dimension, every other
 // dimension at its lower bound; `bounds` are the first dimension's. An index
 // outside them, or another dimension without elements, is the array
-// library's invalid-argument failure "Array index out of bounds".
-const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index);
+// library's invalid-argument failure "<name> has no element at index
+// <index>", followed by ", an index of <indexOf>" when `indexOf` is given.
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index, CArrayName name,
+                                  CArrayName indexOf = {});
 
 // A caller's array, copied in: refuses a null array and another element type
 // than `elementType` (VT_I4 or VT_BSTR), copies the whole array (the copy's
 // HRESULT goes to the activity) and holds the copy locked while it lives.
-// The caller's array is never changed.
+// The caller's array is never changed. `name` is the parameter's name, which
+// every failure message about the array begins with.
 class CArrayCopy
 {
 public:
-    CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType);
+    CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementType, CArrayName name);
     ~CArrayCopy();
     CArrayCopy(const CArrayCopy&) = delete;
     CArrayCopy& operator=(const CArrayCopy&) = delete;
 
     SAFEARRAY* Get() const noexcept { return m_copy.Get(); }
+    CArrayName Name() const noexcept { return m_name; }
     UINT Dimensions() const noexcept { return SafeArrayGetDim(m_copy.Get()); }
     ArrayBounds Bounds() const;
     // Elements by index value of the first dimension, bounds-checked; in an
@@ -90,12 +102,17 @@ public:
     LONG LongAt(LONG index) const;
     // A fresh copy of the text up to its first NUL; a null element stays null.
     ScopedBstr TextAt(LONG index) const;
+    // The same for an index taken from another array, `indexOf`, whose
+    // elements are paired with these by index value: a failure names both.
+    LONG LongAt(LONG index, const CArrayCopy& indexOf) const;
+    ScopedBstr TextAt(LONG index, const CArrayCopy& indexOf) const;
 
 private:
-    const void* ElementAt(LONG index, VARTYPE type) const;
+    const void* ElementAt(LONG index, VARTYPE type, CArrayName indexOf) const;
 
     ScopedSafeArray m_copy;
     VARTYPE m_type;
+    CArrayName m_name;
     bool m_locked = false;
 };
 
@@ -108,5 +125,6 @@ void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArra
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values);
 
 // Becomes the owner of an array a dialog handed out, after checking that it
-// is not null and holds `elementType` elements.
-ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType);
+// is not null and holds `elementType` elements. `name` says what the array
+// is, e.g. "SelectDatasheetsDlg selection".
+ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType, CArrayName name);

@@ -43,7 +43,7 @@ STDMETHODIMP TQCExplorerServices::DatasheetCreateByType(IDispatch* pWorkspace, S
 
         SAFEARRAY* rows = nullptr;
         TQ_CHECK(activity, ComCheck(spDlg->GetSelection(&rows)));
-        const CSelection selection(rows, VT_UI4);
+        const CSelection selection(rows, VT_UI4, L"SelectDatasheetsByTypeDlg selection");
         const ArrayBounds bounds = selection.Bounds();
 
         // Index j of the selection fills index j of the new array; a store
@@ -55,8 +55,10 @@ STDMETHODIMP TQCExplorerServices::DatasheetCreateByType(IDispatch* pWorkspace, S
             LONG j = bounds.IndexAt(step);
             const ULONG position = selection.At(j);
             if (position >= templateIds.size()) {
-                activity.Fail(E_INVALIDARG, L"The chosen row %lu is not a row of the template list (%lu rows)",
-                              static_cast<unsigned long>(position), static_cast<unsigned long>(templateIds.size()));
+                activity.Fail(E_INVALIDARG,
+                              L"%ls: the chosen row %lu at index %ld is not a row of the template list (%llu rows)",
+                              selection.Name().Text(), position, j,
+                              static_cast<unsigned long long>(templateIds.size()));
             }
             BSTR templateId = templateIds[position].Get();
             if (templateId) SafeArrayPutElement(selectedTemplateIds.Get(), &j, templateId);
@@ -72,6 +74,8 @@ STDMETHODIMP TQCExplorerServices::DatasheetCreateByType(IDispatch* pWorkspace, S
         const HRESULT hr = CreateDatasheetByObject(pWorkspace, bsXmlDatasheetsByTemplate.Get(), -1, datasheetsOIds,
                                                    pDatasheetsStatuses.Receive());
         TQ_CHECK(activity, hr);
-        if (pDatasheetsStatuses.Get()) TakeOverArray(pDatasheetsStatuses.Release(), VT_I4);
+        if (pDatasheetsStatuses.Get()) {
+            TakeOverArray(pDatasheetsStatuses.Release(), VT_I4, L"datasheetsStatuses of CreateDatasheetByObject");
+        }
     });
 }

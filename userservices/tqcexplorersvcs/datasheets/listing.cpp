@@ -45,7 +45,7 @@ STDMETHODIMP TQCExplorerServices::ListDatasheetsByTemplate(IDispatch* pWorkspace
     return RunMember(L"TQCExplorerServices::ListDatasheetsByTemplate", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
             DirectServiceCall(activity, pWorkspace, kDatasheetServer, L"ListDatasheetsByTemplate");
-        CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR);
+        CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR, L"datasheetTemplateIds");
 
         CRequestDocument request(activity);
         ComPtr<IXMLDOMElement> spRequest = request.BuildEnvelope(L"ListDatasheetsByTemplate");

@@ -193,16 +193,20 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
 
         SAFEARRAY* rows = nullptr;
         ComCheck(spDlg->GetSelection(&rows));
-        const CSelection selection(rows, VT_I4);
+        const CSelection selection(rows, VT_I4, L"SelectDatasheetsDlg selection");
         const ArrayBounds bounds = selection.Bounds();
         if (bounds.Count() == 0) activity.Fail(0, L"Nothing selected");
 
         ITQCExplorerServices* self = this;
         for (ULONG step = 0; step < bounds.Count(); ++step) {
-            const LONG position = static_cast<LONG>(selection.At(bounds.IndexAt(step)));
+            const LONG index = bounds.IndexAt(step);
+            // The dialog's VT_I4 elements, read as their 32 bits.
+            const LONG position = static_cast<LONG>(selection.At(index));
             if (position < 0 || static_cast<size_t>(position) >= documentInfoList.size()) {
-                activity.Fail(E_INVALIDARG, L"The chosen row %ld is not a row of the datasheet list (%lu rows)",
-                              position, static_cast<unsigned long>(documentInfoList.size()));
+                activity.Fail(E_INVALIDARG,
+                              L"%ls: the chosen row %ld at index %ld is not a row of the datasheet list (%llu rows)",
+                              selection.Name().Text(), position, index,
+                              static_cast<unsigned long long>(documentInfoList.size()));
             }
             const DocumentInfo& info = documentInfoList[static_cast<size_t>(position)];
             if (info.IsExistingDocument()) {

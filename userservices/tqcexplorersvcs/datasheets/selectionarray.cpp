@@ -1,14 +1,13 @@
 #include "selectionarray.h"
 
-#include "../core/argumenterror.h"
-
-CSelection::CSelection(SAFEARRAY* array, VARTYPE elementType) : m_array(TakeOverArray(array, elementType))
+CSelection::CSelection(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
+    : m_array(TakeOverArray(array, elementType, name)), m_name(name)
 {
     if (FAILED(SafeArrayGetLBound(m_array.Get(), 1, &m_bounds.lower)) ||
         FAILED(SafeArrayGetUBound(m_array.Get(), 1, &m_bounds.upper))) {
-        ThrowArgumentError(L"The selection array has no bounds");
+        ThrowArrayFault(m_name, ArrayFault::NoBounds);
     }
-    if (FAILED(SafeArrayLock(m_array.Get()))) ThrowArgumentError(L"The selection array cannot be read");
+    if (FAILED(SafeArrayLock(m_array.Get()))) ThrowArrayFault(m_name, ArrayFault::Unreadable);
     m_locked = true;
 }
 
@@ -19,5 +18,5 @@ CSelection::~CSelection()
 
 ULONG CSelection::At(LONG index) const
 {
-    return *static_cast<const ULONG*>(FirstDimensionElement(m_array.Get(), m_bounds, index));
+    return *static_cast<const ULONG*>(FirstDimensionElement(m_array.Get(), m_bounds, index, m_name));
 }
