@@ -101,9 +101,10 @@ On Error GoTo 0
 
 WScript.Echo ""
 WScript.Echo "GetObjectAttributes of object 1001 in the cases 1 and 2, unit set US"
-' The case identifiers go in as a script array. Pass Array(...) itself (or
-' a variable in parentheses): a bare array variable goes by reference,
-' which this parameter does not take.
+' The case identifiers go in as a script array. Pass Array(...) itself or
+' an array variable in parentheses, (ids): a bare array variable goes by
+' reference, which Wine's script host turns down with Err.Number 13 (Type
+' mismatch) for this parameter.
 On Error Resume Next
 xml = svc.GetObjectAttributes(1001, "", True, False, False, False, False, "US", "", ws, "", Array(1, 2), "")
 If Succeeded("GetObjectAttributes") Then
