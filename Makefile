@@ -5,7 +5,7 @@ BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
 
-.PHONY: all setup configure build test demo bench fuzz clean
+.PHONY: all setup configure build dist test demo bench fuzz clean
 
 all: build
 
@@ -19,7 +19,12 @@ build: configure
 	@sh cmake/build.sh
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll && test -f $(BUILD)/bin64/TQCExplorerSvcs.dll
 
-test: build
+# The client kit: both widths, include files, stand-ins, samples, reference.
+dist: build
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/dist.cmake >/dev/null
+
+test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh
 
 demo: build

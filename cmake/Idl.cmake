@@ -36,3 +36,18 @@ function(tq_idl idl)
     get_filename_component(stem ${idl} NAME_WE)
     add_custom_target(idl_${stem} DEPENDS ${outputs})
 endfunction()
+
+# tq_client_files(<idl file> <folder>): the files a C/C++ client of the
+# interface compiles against, named as client developers expect them:
+# <stem>.h (declarations) and <stem>_i.c (the identifiers, compiled once
+# into the client), both written by widl into <folder>.
+function(tq_client_files idl folder)
+    get_filename_component(idl_path ${idl} ABSOLUTE)
+    get_filename_component(stem ${idl} NAME_WE)
+    file(MAKE_DIRECTORY ${folder})
+    add_custom_command(OUTPUT ${folder}/${stem}.h ${folder}/${stem}_i.c
+        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${folder}/${stem}.h ${idl_path}
+        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -u -U ${folder}/${stem}_i.c ${idl_path}
+        DEPENDS ${idl_path} VERBATIM)
+    add_custom_target(client_files_${stem} ALL DEPENDS ${folder}/${stem}.h ${folder}/${stem}_i.c)
+endfunction()

@@ -13,11 +13,13 @@ build_tree() { # <tree> <label> [cmake --build arguments]
         # srand() answers the previous seed, and without an argument seeds
         # from the clock: a POSIX way to read the time in seconds.
         function now() { srand(); return srand() }
+        # The check of the source globs runs every time: no work in itself.
+        /^\[[0-9]+\/[0-9]+\] Re-checking globbed directories/ { next }
         /^\[[0-9]+\/[0-9]+\] / {
             step = $1
             if (!started) {
                 started = 1; total = step; sub(/^.*\//, "", total); sub(/\]$/, "", total)
-                print "build: building the " label " in " total " steps"; last = now()
+                print "build: building the " label " (" total " steps)"; last = now()
             } else if (now() - last >= 3) { print "build: " label " " step; last = now() }
             fflush(); next
         }

@@ -1,0 +1,51 @@
+# Packs the client kit: build/dist/TQCExplorerSvcs-380.0.zip with one top
+# folder holding both widths' DLLs and type libraries, the include files, the
+# stand-ins, the samples, the reference and the kit's README.
+# cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -DX64=<64-bit tree>
+#       -DBIN=<build/bin> -DBIN64=<build/bin64> -P kit/dist.cmake
+set(name TQCExplorerSvcs-380.0)
+set(stage ${BUILD}/dist/${name})
+
+# The kit's files, by the folder they go to.
+set(folders x86 x64 include standins/x86 standins/x64 samples docs .)
+set(x86 ${BIN}/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
+set(x64 ${BIN64}/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
+set(include
+    ${SOURCE}/userservices/tqcexplorersvcs/server/TQCExplorerSvcs.idl
+    ${BUILD}/kit-include/TQCExplorerSvcs.h ${BUILD}/kit-include/TQCExplorerSvcs_i.c
+    ${SOURCE}/userservices/tqcexplorersvcs/core/OutsideContract.idl
+    ${BUILD}/kit-include/OutsideContract.h ${BUILD}/kit-include/OutsideContract_i.c)
+set(standins/x86 ${BIN}/TQStandIns.dll ${BIN}/TQSampleProject.xml ${BIN}/TQDatasheetClient.exe)
+set(standins/x64 ${BIN64}/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${BIN64}/TQDatasheetClient.exe)
+set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
+set(docs ${BUILD}/docs/REFERENCE.md)
+set(. ${SOURCE}/kit/README.md)
+
+# Nothing to do when the archive is newer than every file it holds.
+set(zip ${BUILD}/dist/${name}.zip)
+set(current TRUE)
+foreach(folder IN LISTS folders)
+    foreach(file IN LISTS ${folder})
+        if(NOT EXISTS ${file})
+            message(FATAL_ERROR "the kit needs ${file}; build first (make)")
+        endif()
+        if(NOT EXISTS ${zip} OR ${file} IS_NEWER_THAN ${zip})
+            set(current FALSE)
+        endif()
+    endforeach()
+endforeach()
+if(current)
+    return()
+endif()
+
+file(REMOVE_RECURSE ${BUILD}/dist)
+foreach(folder IN LISTS folders)
+    file(COPY ${${folder}} DESTINATION ${stage}/${folder})
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip ${name}
+    WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the archive could not be written")
+endif()
+file(REMOVE_RECURSE ${stage})
+message("dist: build/dist/${name}.zip")

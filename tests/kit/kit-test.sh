@@ -1,0 +1,97 @@
+#!/bin/sh
+# The client kit stands on its own: unpacked into a new folder outside the
+# source tree, it builds its C++ sample for both widths from its include/
+# folder alone, registers its DLLs and stand-ins in a fresh 64-bit Wine
+# prefix (each width with its own regsvr32), runs the three samples with
+# both script hosts and both C++ builds, and unregisters everything without
+# leaving a class or ProgID key behind. Its DLLs are the ones the tests ran,
+# and each type library holds the same members as its DLL's own.
+# Usage: kit-test.sh <archive> <build/bin> <build/bin64> <64-bit wine loader>
+set -u
+archive=$1 bin=$2 bin64=$3 wine64=$4
+work=$(mktemp -d /tmp/tq-kit-XXXXXX)
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "KIT FAILED: $*"; exit 1; }
+
+cd "$work" && cmake -E tar xf "$archive" || fail "the archive does not unpack"
+kit="$work/TQCExplorerSvcs-380.0"
+[ -d "$kit" ] || fail "the archive holds no TQCExplorerSvcs-380.0 folder"
+
+echo "the DLLs are the ones the tests ran"
+for pair in "x86/TQCExplorerSvcs.dll $bin/TQCExplorerSvcs.dll" "x64/TQCExplorerSvcs.dll $bin64/TQCExplorerSvcs.dll" \
+            "standins/x86/TQStandIns.dll $bin/TQStandIns.dll" "standins/x64/TQStandIns.dll $bin64/TQStandIns.dll"; do
+    set -- $pair
+    cmp -s "$kit/$1" "$2" || fail "$1 differs from $2"
+done
+
+echo "the C++ sample builds from the kit's include folder alone"
+cd "$kit/samples" || fail "no samples folder"
+for compiler in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++; do
+    $compiler -municode -Wall -Wextra -Werror -O2 -I../include client.cpp ../include/TQCExplorerSvcs_i.c \
+        -lole32 -loleaut32 -luuid -static -o "client-${compiler%%-*}.exe" || fail "$compiler cannot build the sample"
+done
+
+echo "a fresh 64-bit prefix"
+wineboot -i </dev/null >/dev/null 2>&1
+# Wine's services are started detached, so that CTest does not wait on them.
+(wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
+classes() { # every class and top-level key of both registry views, sorted
+    for key in 'HKLM\Software\Classes' 'HKLM\Software\Classes\CLSID' 'HKLM\Software\Classes\Wow6432Node\CLSID' \
+               'HKLM\Software\Classes\TypeLib'; do
+        "$wine64" reg query "$key" 2>/dev/null | tr -d '\r' | grep '^HKEY'
+    done | sort
+}
+classes >"$work/before.txt"
+
+regsvr() { # <u or empty> : registers or unregisters all four DLLs
+    for dll in x86/TQCExplorerSvcs.dll standins/x86/TQStandIns.dll; do
+        wine 'C:\windows\syswow64\regsvr32.exe' /s $1 "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $1 $dll"
+    done
+    for dll in x64/TQCExplorerSvcs.dll standins/x64/TQStandIns.dll; do
+        "$wine64" 'C:\windows\system32\regsvr32.exe' /s $1 "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $1 $dll"
+    done
+}
+echo "registering both widths from the unpacked kit"
+regsvr ""
+# The kit's keys: what registration added (the script hosts register
+# libraries of their own later on, which are not the kit's).
+classes | comm -13 "$work/before.txt" - >"$work/kit.txt"
+[ -s "$work/kit.txt" ] || fail "registration added no keys"
+
+echo "each type library holds the same members as its DLL"
+wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll" | grep -q '^TLB SAME 44' ||
+    fail "x86/TQCExplorerSvcs.tlb: $(wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll")"
+"$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll" | grep -q '^TLB SAME 44' ||
+    fail "x64/TQCExplorerSvcs.tlb: $("$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll")"
+
+run() { # <label> <command...>: the sample must print its end marker and exit 0
+    label=$1
+    shift
+    output=$("$@" </dev/null 2>&1)
+    rc=$?
+    last=$(printf '%s\n' "$output" | tr -d '\r' | grep -v '^$' | tail -n 1)
+    if [ $rc -ne 0 ] || [ "$last" != "SAMPLE END" ]; then
+        printf '%s\n' "$output"
+        fail "$label ended with $rc, its last line: $last"
+    fi
+    echo "  $label: SAMPLE END"
+}
+echo "the samples, with both script hosts and both C++ builds"
+export TQSTANDINS_NO_WINDOWS=1
+run "session.vbs, 32-bit host" wine 'C:\windows\syswow64\cscript.exe' //nologo session.vbs
+run "session.vbs, 64-bit host" "$wine64" 'C:\windows\system32\cscript.exe' //nologo session.vbs
+run "session.js, 32-bit host" wine 'C:\windows\syswow64\cscript.exe' //nologo session.js
+run "session.js, 64-bit host" "$wine64" 'C:\windows\system32\cscript.exe' //nologo session.js
+run "client.cpp, 32-bit" wine ./client-i686.exe
+run "client.cpp, 64-bit" "$wine64" ./client-x86_64.exe
+
+echo "unregistering everything leaves no key of the kit"
+regsvr /u
+classes | comm -12 "$work/kit.txt" - >"$work/left.txt"
+if [ -s "$work/left.txt" ]; then
+    cat "$work/left.txt"
+    fail "keys of the kit are left after unregistering"
+fi
+echo "KIT OK: $(wc -l <"$work/kit.txt") keys registered and removed again"
