@@ -163,19 +163,20 @@ TQ_BENCHMARK(failure_getunitsets)
         services->GetUnitSets(workspace.Dispatch(), &sets);
         TakeErrorInfo();
     };
-    const PairTiming timing = MeasurePair(failOnce, ErrorRound, iterations);
-    PrintRatio("failure-getunitsets", timing.measured, timing.baseline, 3.0);
+    // The steps the failure path must take, written bare: the member is
+    // judged against them, all three loops in alternating repetitions.
+    auto requiredSteps = [&] {
+        BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
+                        [](IDataServiceCall*) { RequiredFailureSteps(); });
+        TakeErrorInfo();
+    };
+    const std::vector<double> timing = MeasureAlternating({failOnce, requiredSteps, ErrorRound}, iterations);
+    PrintJudgedBy("failure-getunitsets", timing[0], timing[2], "failure-per-required-steps");
+    PrintRatio("failure-per-required-steps", timing[0], timing[1], 1.25);
 
-    // Not a target: what the steps the failure path must take cost by
-    // themselves, against the same round.
-    const PairTiming floor = MeasurePair(
-        [&] {
-            BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
-                            [](IDataServiceCall*) { RequiredFailureSteps(); });
-            TakeErrorInfo();
-        },
-        ErrorRound, iterations);
-    PrintBreakdown("failure-required-steps", floor.measured, floor.baseline);
+    // Not targets: what the required steps cost by themselves, against the
+    // same round, and one throw and catch against one publication.
+    PrintBreakdown("failure-required-steps", timing[1], timing[2]);
     const PairTiming pieces = MeasurePair(ThrowAndCatch, PublishTwoLines, iterations);
     PrintBreakdown("failure-throw-per-publication", pieces.measured, pieces.baseline);
 
