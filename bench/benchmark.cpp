@@ -4,15 +4,17 @@
 #include "tqcexplorerservices.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
+
+#ifndef TQ_FIGURE_SUFFIX
+#error "TQ_FIGURE_SUFFIX names the width of the build in every figure (bench/CMakeLists.txt)"
+#endif
 
 namespace {
 
-std::atomic<long long> g_allocations{0};
+// "" for 32 bits, "-x64" for 64 bits: the only place a figure's name gets it.
+const char kFigureSuffix[] = TQ_FIGURE_SUFFIX;
 
 struct Entry
 {
@@ -27,29 +29,6 @@ std::vector<Entry>& Registry()
 }
 
 } // namespace
-
-// Counts every C++ heap allocation of the process, the library's included.
-void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
-long long AllocationCount()
-{
-    return g_allocations;
-}
 
 BenchmarkRegistration::BenchmarkRegistration(const char* name, void (*run)())
 {
@@ -74,24 +53,38 @@ double SecondsPerIteration(const std::function<void()>& body, long iterations, i
     return samples[samples.size() / 2];
 }
 
+std::vector<double> MeasureAlternating(const std::vector<std::function<void()>>& loops, long iterations,
+                                       int repetitions)
+{
+    std::vector<std::vector<double>> samples(loops.size());
+    for (int r = 0; r < repetitions; ++r) {
+        for (size_t i = 0; i < loops.size(); ++i) samples[i].push_back(SecondsPerIteration(loops[i], iterations, 1));
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& loop : samples) {
+        std::sort(loop.begin(), loop.end());
+        medians.push_back(loop[loop.size() / 2]);
+    }
+    return medians;
+}
+
 PairTiming MeasurePair(const std::function<void()>& measured, const std::function<void()>& baseline, long iterations,
                        int repetitions)
 {
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int r = 0; r < repetitions; ++r) {
-        a.push_back(SecondsPerIteration(measured, iterations, 1));
-        b.push_back(SecondsPerIteration(baseline, iterations, 1));
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    const std::vector<double> medians = MeasureAlternating({measured, baseline}, iterations, repetitions);
+    return {medians[0], medians[1]};
 }
 
 void PrintRatio(const char* name, double measured, double baseline, double target)
 {
-    std::printf("ratio %s %.3f   (%.1f ns / %.1f ns, target <= %.2f)%s\n", name, measured / baseline, measured * 1e9,
-                baseline * 1e9, target, measured / baseline <= target ? "" : "  MISSED");
+    std::printf("ratio %s%s %.3f   (%.1f ns / %.1f ns, target <= %.2f)%s\n", name, kFigureSuffix, measured / baseline,
+                measured * 1e9, baseline * 1e9, target, measured / baseline <= target ? "" : "  MISSED");
+}
+
+void PrintJudgedBy(const char* name, double measured, double baseline, const char* judgedBy)
+{
+    std::printf("ratio %s%s %.3f   (%.1f ns / %.1f ns, judged by %s%s)\n", name, kFigureSuffix, measured / baseline,
+                measured * 1e9, baseline * 1e9, judgedBy, kFigureSuffix);
 }
 
 void PrintScaling(const char* name, const std::function<void()>& tenfold, const std::function<void()>& onefold)
@@ -102,13 +95,19 @@ void PrintScaling(const char* name, const std::function<void()>& tenfold, const 
 
 void PrintBreakdown(const char* name, double measured, double baseline)
 {
-    std::printf("ratio %s %.3f   (%.1f ns / %.1f ns, a breakdown, no target)\n", name, measured / baseline,
-                measured * 1e9, baseline * 1e9);
+    std::printf("ratio %s%s %.3f   (%.1f ns / %.1f ns, a breakdown, no target)\n", name, kFigureSuffix,
+                measured / baseline, measured * 1e9, baseline * 1e9);
 }
 
 void PrintAllocations(const char* name, long long count, long long target)
 {
-    std::printf("allocations %s %lld   (target %lld)%s\n", name, count, target, count <= target ? "" : "  MISSED");
+    std::printf("allocations %s%s %lld   (target %lld)%s\n", name, kFigureSuffix, count, target,
+                count <= target ? "" : "  MISSED");
+}
+
+void PrintUnavailable(const char* name, const char* why)
+{
+    std::printf("ratio %s%s unavailable (%s)\n", name, kFigureSuffix, why);
 }
 
 int main(int argc, char** argv)

@@ -67,18 +67,32 @@ struct ThrownFailure
     const wchar_t* name;
 };
 
-__attribute__((noinline)) void ThrowFailure(IErrorInfo* info)
+// Throws as the library does: the exception is built from a holder in a
+// frame further up, so no frame between the throw and the catch has a
+// destructor to run.
+__attribute__((noipa)) void ThrowFailure(const ComPtr<IErrorInfo>& held)
 {
-    ComPtr<IErrorInfo> held;
-    held.Attach(info);
-    if (info) info->AddRef();
     throw ThrownFailure{static_cast<HRESULT>(0x80040154L), held, 1, L"TQCExplorerServices::GetUnitSets"};
 }
 
-__attribute__((noinline)) HRESULT CatchFailure(IErrorInfo* info) noexcept
+// The same throw, passing one frame that has a destructor to run on the way
+// to the catch.
+__attribute__((noipa)) void ThrowPastCleanup(const ComPtr<IErrorInfo>& held)
 {
+    ComPtr<IErrorInfo> copy(held);
+    ThrowFailure(copy);
+}
+
+// One throw and catch of a failure holding `info`; the holder lives in the
+// catching frame, where its destructor costs the unwinding nothing. None of
+// the three is inlined or tailored to its arguments, as the library's
+// throw is compiled apart from its catch.
+template <void (*Throw)(const ComPtr<IErrorInfo>&)>
+__attribute__((noipa)) HRESULT CatchFailure(IErrorInfo* info) noexcept
+{
+    const ComPtr<IErrorInfo> held(info);
     try {
-        ThrowFailure(info);
+        Throw(held);
     } catch (ThrownFailure& failure) {
         return failure.hr;
     }
@@ -87,7 +101,12 @@ __attribute__((noinline)) HRESULT CatchFailure(IErrorInfo* info) noexcept
 
 void ThrowAndCatch()
 {
-    CatchFailure(nullptr);
+    CatchFailure<ThrowFailure>(nullptr);
+}
+
+void ThrowPastCleanupAndCatch()
+{
+    CatchFailure<ThrowPastCleanup>(nullptr);
 }
 
 void PublishTwoLines()
@@ -112,7 +131,7 @@ void RequiredFailureSteps()
     PublishText(kTwoLines, L"TQCExplorerServices::GetUnitSets");
     IErrorInfo* published = nullptr;
     GetErrorInfo(0, &published);
-    CatchFailure(published);
+    CatchFailure<ThrowFailure>(published);
     SetErrorInfo(0, published);
     published->Release();
     SysFreeString(source);
@@ -163,21 +182,26 @@ TQ_BENCHMARK(failure_getunitsets)
         services->GetUnitSets(workspace.Dispatch(), &sets);
         TakeErrorInfo();
     };
-    const PairTiming timing = MeasurePair(failOnce, ErrorRound, iterations);
-    PrintRatio("failure-getunitsets", timing.measured, timing.baseline, 3.0);
+    // The steps the failure path must take, written bare: the member is
+    // judged against them, all three loops in alternating repetitions.
+    auto requiredSteps = [&] {
+        BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
+                        [](IDataServiceCall*) { RequiredFailureSteps(); });
+        TakeErrorInfo();
+    };
+    const std::vector<double> timing = MeasureAlternating({failOnce, requiredSteps, ErrorRound}, iterations);
+    PrintJudgedBy("failure-getunitsets", timing[0], timing[2], "failure-per-required-steps");
+    PrintRatio("failure-per-required-steps", timing[0], timing[1], 1.25);
 
-    // Not a target: what the steps the failure path must take cost by
-    // themselves, against the same round.
-    const PairTiming floor = MeasurePair(
-        [&] {
-            BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
-                            [](IDataServiceCall*) { RequiredFailureSteps(); });
-            TakeErrorInfo();
-        },
-        ErrorRound, iterations);
-    PrintBreakdown("failure-required-steps", floor.measured, floor.baseline);
-    const PairTiming pieces = MeasurePair(ThrowAndCatch, PublishTwoLines, iterations);
-    PrintBreakdown("failure-throw-per-publication", pieces.measured, pieces.baseline);
+    // Not targets: what the required steps cost by themselves, against the
+    // same round; one throw and catch against one publication; and what one
+    // frame with a destructor between the throw and the catch adds to the
+    // throw, which differs between the two widths' unwinders.
+    PrintBreakdown("failure-required-steps", timing[1], timing[2]);
+    const std::vector<double> pieces =
+        MeasureAlternating({ThrowAndCatch, PublishTwoLines, ThrowPastCleanupAndCatch}, iterations);
+    PrintBreakdown("failure-throw-per-publication", pieces[0], pieces[1]);
+    PrintBreakdown("failure-throw-past-cleanup-per-throw", pieces[2], pieces[0]);
 
     // What the trace costs when somebody listens: the same failure with an
     // output that takes every line and keeps nothing, against no listener.
