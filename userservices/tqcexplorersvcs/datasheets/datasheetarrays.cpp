@@ -1,7 +1,8 @@
 #include "datasheetarrays.h"
 
+#include "../core/checkedsize.h"
+
 #include <climits>
-#include <limits>
 #include <new>
 
 namespace {
@@ -129,13 +130,12 @@ void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArra
 
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
 {
-    // An array counts its elements in 32 bits; where sizes are wider, more
-    // values than that cannot be handed out.
-    if constexpr (sizeof(size_t) > sizeof(ULONG)) {
-        if (values.size() > std::numeric_limits<ULONG>::max()) throw std::bad_alloc();
-    }
+    // Indexes from 0 are LONGs, so the last value's index must be one: where
+    // sizes are 64 bits, more values than that cannot be handed out and fail
+    // as out of memory rather than give bounds past the index range.
+    const LONG count = CheckedSize<LONG>(values.size());
     ScopedSafeArray result;
-    result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size())));
+    result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(count)));
     if (!result.Get()) throw std::bad_alloc();
     if (!values.empty()) {
         void* data = nullptr;

@@ -125,7 +125,8 @@ private:
 // dimentions, show be 1".
 void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArrayCopy& second);
 
-// A new array of VT_I4 with lower bound 0 holding `values` in order.
+// A new array of VT_I4 with lower bound 0 holding `values` in order;
+// std::bad_alloc for more values than LONG indexes from 0 reach.
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values);
 
 // Becomes the owner of an array a dialog handed out, after checking it as
