@@ -36,8 +36,8 @@ void WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
     LONG widest = 0;
     for (const std::wstring& row : rows) {
         // The platform measures an int's count of characters; a longer row
-        // (possible only where sizes are 64 bits) is measured by as many of
-        // its first characters, already wider than any list scrolls.
+        // (possible only where sizes are 64 bits) is measured by its first
+        // INT_MAX characters, already wider than any list scrolls.
         const int length = FitsIn<int>(row.size()) ? static_cast<int>(row.size()) : INT_MAX;
         SIZE size{};
         if (GetTextExtentPoint32W(context, row.c_str(), length, &size)) widest = std::max(widest, size.cx);
