@@ -107,7 +107,7 @@ std::wstring GetObjectProperties(CProject& project, const CRequest& request)
         out.AddAttribute(L"Released", object.AttrOr(L"Released", L"True"));
         out.AddAttribute(L"Retrieved", object.AttrOr(L"Retrieved", L"True"));
         out.AddAttribute(L"Filed", YesNo(IsFiled(root, object.AttrOr(L"OID"))));
-        out.Attribute(L"AttributeCount", static_cast<long>(object.Select(L"Attribute").size()));
+        out.AddAttribute(L"AttributeCount", std::to_wstring(object.Select(L"Attribute").size()));
         out.EndElement(L"Object");
     }
     out.EndElement(L"ObjectProperties");
@@ -362,7 +362,7 @@ XmlNode VectorItem(const XmlNode& root, const XmlNode& element)
     std::vector<XmlNode> items = attribute.Select(L"Item");
     if (index < 0 || static_cast<size_t>(index) >= items.size()) {
         Fault(TQSI_E_NOTFOUND, L"The vector attribute \"" + attribute.AttrOr(L"Name") + L"\" has no item " + IdText(index) +
-                                   L" (it holds " + IdText(static_cast<long>(items.size())) + L")");
+                                   L" (it holds " + std::to_wstring(items.size()) + L")");
     }
     return items[static_cast<size_t>(index)];
 }

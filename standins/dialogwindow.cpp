@@ -5,6 +5,7 @@
 #include "standinmodule.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -34,12 +35,16 @@ void WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
     HGDIOBJ previous = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
     for (const std::wstring& row : rows) {
+        // The platform measures an int's count of characters; a longer row
+        // (possible only where sizes are 64 bits) is measured by its first
+        // INT_MAX characters, already wider than any list scrolls.
+        const int length = FitsIn<int>(row.size()) ? static_cast<int>(row.size()) : INT_MAX;
         SIZE size{};
-        if (GetTextExtentPoint32W(context, row.c_str(), static_cast<int>(row.size()), &size)) widest = std::max(widest, size.cx);
+        if (GetTextExtentPoint32W(context, row.c_str(), length, &size)) widest = std::max(widest, size.cx);
     }
     SelectObject(context, previous);
     ReleaseDC(list, context);
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest) + 8, 0);
 }
 
 INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -7,6 +7,8 @@
 
 #include "standincodes.h"
 
+#include "../userservices/tqcexplorersvcs/core/checkedsize.h"
+
 #include <new>
 #include <string>
 
@@ -19,6 +21,15 @@ struct CStandInFault
 [[noreturn]] inline void Fault(HRESULT hr, std::wstring message)
 {
     throw CStandInFault{hr, std::move(message)};
+}
+
+// A count as the interfaces' 32-bit LONG. More entries than that (possible
+// only where sizes are 64 bits) raise DISP_E_OVERFLOW naming `what`, instead
+// of answering a count cut to 32 bits.
+inline LONG LongCount(size_t count, const wchar_t* what)
+{
+    if (!FitsIn<LONG>(count)) Fault(DISP_E_OVERFLOW, std::wstring(what) + L" holds more entries than a 32-bit count gives");
+    return static_cast<LONG>(count);
 }
 
 // Leaves an error object with `source` and `description` on the thread.

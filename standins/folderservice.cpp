@@ -448,7 +448,7 @@ std::wstring ModifyOpenEnumerationOption(CProject& project, const CRequest& requ
         out.AddAttribute(L"Option", original);
         out.AddAttribute(L"Replacement", replacement);
         out.AddAttribute(L"Action", replacement.empty() ? L"Removed" : L"Replaced");
-        out.Attribute(L"ObjectsUpdated", static_cast<long>(uses.size()));
+        out.AddAttribute(L"ObjectsUpdated", std::to_wstring(uses.size()));
         out.CloseStartTag();
         WriteEnumeration(out, enumeration);
         out.EndElement(L"OptionChange");
@@ -468,7 +468,7 @@ std::wstring QueryEnumerationOptionUsage(CProject& project, const CRequest& requ
     out.StartElement(L"OptionUsage");
     out.AddAttribute(L"Enumeration", enumeration.AttrOr(L"Name"));
     out.AddAttribute(L"Option", option);
-    out.Attribute(L"Count", static_cast<long>(uses.size()));
+    out.AddAttribute(L"Count", std::to_wstring(uses.size()));
     for (const XmlNode& use : uses) {
         WriteObjectSummary(out, *use.Parent());
         out.AddAttribute(L"Attribute", use.AttrOr(L"Name"));

@@ -24,7 +24,7 @@ STDMETHODIMP CSelectCaseDlg::SetOption(short nOption)
 STDMETHODIMP CSelectCaseDlg::GetSelectedCount(LONG* plCount)
 {
     return Guard([&] {
-        Answer<LONG>(plCount, static_cast<LONG>(m_selected.size()));
+        Answer<LONG>(plCount, LongCount(m_selected.size(), L"The choice of cases"));
         return S_OK;
     });
 }
@@ -48,7 +48,7 @@ STDMETHODIMP CSelectCaseDlg::GetSelectedCaseName(LONG lIndex, BSTR* pbstrName)
 STDMETHODIMP CSelectCaseDlg::GetCaseCount(LONG* plCount)
 {
     return Guard([&] {
-        Answer<LONG>(plCount, static_cast<LONG>(m_cases.size()));
+        Answer<LONG>(plCount, LongCount(m_cases.size(), L"The list of cases"));
         return S_OK;
     });
 }
@@ -163,6 +163,10 @@ STDMETHODIMP CSelectCaseDlg::ShowModal(IDispatch* pWorkspace, LONG lParent, VARI
             choice.title = m_title.empty() ? std::wstring(L"Select case") : m_title;
             choice.prompt = L"Choose the case to create the datasheet in:";
             for (const CCase& offered : m_cases) choice.rows.push_back(offered.name + L"  (" + std::to_wstring(offered.id) + L")");
+            // The interface carries the owner window in a long. Window handles
+            // have 32 significant bits in both widths and are widened by sign
+            // extension, as LongToHandle does, so nothing is lost on 64 bits;
+            // 0 is no owner.
             choice.owner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(lParent));
             const CListAnswer answer = ShowListDialog(choice, kName);
             confirmed = answer.confirmed;

@@ -177,8 +177,6 @@ STDMETHODIMP CStandInCall::GetResponseXml(BSTR* pbstrResponse)
     return Guard([&] {
         if (!pbstrResponse) Fault(E_POINTER, L"GetResponseXml needs a place for the response");
         if (!m_response) Fault(TQSI_E_CALLORDER, L"GetResponseXml before a successful Execute");
-        BSTR copy = SysAllocStringLen(m_response->data(), static_cast<UINT>(m_response->size()));
-        if (!copy) throw std::bad_alloc();
-        *pbstrResponse = copy;
+        *pbstrResponse = NewBstr(m_response->data(), m_response->size());
     });
 }

@@ -3,9 +3,7 @@
 void AnswerText(BSTR* out, const std::wstring& text)
 {
     if (!out) Fault(E_POINTER, L"No place for the answer");
-    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (!copy) throw std::bad_alloc();
-    *out = copy;
+    *out = NewBstr(text.data(), text.size());
 }
 
 std::wstring TextOf(BSTR text)
@@ -15,11 +13,12 @@ std::wstring TextOf(BSTR text)
 
 SAFEARRAY* RowArray(const std::vector<long>& rows, VARTYPE type)
 {
-    SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(rows.size()));
+    // Every row needs an index from 0 that a LONG holds.
+    const LONG count = LongCount(rows.size(), L"The selection");
+    SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(count));
     if (!array) throw std::bad_alloc();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        LONG index = static_cast<LONG>(i);
-        LONG value = rows[i];
+    for (LONG index = 0; index < count; ++index) {
+        LONG value = rows[static_cast<size_t>(index)];
         const HRESULT hr = SafeArrayPutElement(array, &index, &value);
         if (FAILED(hr)) {
             SafeArrayDestroy(array);

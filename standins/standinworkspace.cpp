@@ -19,9 +19,7 @@ std::wstring Text(BSTR text)
 void Hand(const std::wstring& text, BSTR* out)
 {
     if (!out) Fault(E_POINTER, L"No place for the answer");
-    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (!copy) throw std::bad_alloc();
-    *out = copy;
+    *out = NewBstr(text.data(), text.size());
 }
 
 void Hand(LONG value, LONG* out)
@@ -133,7 +131,7 @@ STDMETHODIMP CStandInWorkspace::QueryProject(BSTR bstrXPath, BSTR* pbstrXml)
 
 STDMETHODIMP CStandInWorkspace::get_RequestCount(LONG* plCount)
 {
-    return Guard([&] { Hand(static_cast<LONG>(m_state->Log().size()), plCount); });
+    return Guard([&] { Hand(LongCount(m_state->Log().size(), L"The request log"), plCount); });
 }
 
 STDMETHODIMP CStandInWorkspace::get_RequestMethod(LONG lIndex, BSTR* pbstrMethod)
@@ -230,5 +228,5 @@ STDMETHODIMP CStandInWorkspace::get_HandledDocuments(BSTR* pbstrDocuments)
 
 STDMETHODIMP CStandInWorkspace::get_HandledDocumentCount(LONG* plCount)
 {
-    return Guard([&] { Hand(static_cast<LONG>(m_state->Handled().size()), plCount); });
+    return Guard([&] { Hand(LongCount(m_state->Handled().size(), L"The list of handled documents"), plCount); });
 }

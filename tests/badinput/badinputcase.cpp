@@ -249,7 +249,7 @@ Outcome CallMember(const Member& member, ITQCExplorerServices* services, const I
                    bool nullOutputs)
 {
     ClearThreadError();
-    const long blocksBefore = LiveTaskBlocks();
+    const size_t blocksBefore = LiveTaskBlocks();
     Outcome outcome = route == Route::Table ? CallByTable(member, services, in, nullOutputs)
                                             : CallByName(member, services, in, nullOutputs);
     ClearThreadError();

@@ -203,6 +203,43 @@ TEST_F(CreateDatasheetsTest, NullAndWrongTypeArraysFailThroughTheOtherExceptionP
     ExpectNothingSent(CreatePriming(), kActivity, nullTemplates);
 }
 
+// Bounds that claim more data than the 32 bits the platform counts an array's
+// data size in, as a size overflow at creation leaves them (the data holds
+// the size cut to 32 bits), and text arrays laid out for the other width, are
+// refused before anything is copied or read: the same failure in both widths.
+TEST_F(CreateDatasheetsTest, ArraysWhoseDataIsNotWhatTheirBoundsAndTypeSayAreNotRead)
+{
+    const ULONG kBeyond32Bits = 0x40000001; // times 4 or 8 bytes: more than 32 bits hold
+    const ULONG kOtherWidthPointer = sizeof(BSTR) == 8 ? 4 : 8;
+    const struct {
+        const char* name;
+        bool objects;           // the change is made to ObjectIds, else to datasheetTemplateIds
+        ULONG elements;         // 0: the bounds stay
+        ULONG elementSize;      // 0: the element size stays
+        std::wstring description;
+    } cases[] = {
+        {"objects whose data size overflowed", true, kBeyond32Bits, 0,
+         ArgumentFailure(L"ObjectIds: the array cannot be read")},
+        {"templates whose data size overflowed", false, kBeyond32Bits, 0,
+         ArgumentFailure(L"datasheetTemplateIds: the array cannot be read")},
+        {"templates laid out for the other width", false, 0, kOtherWidthPointer,
+         ArgumentFailure(L"datasheetTemplateIds: the array does not hold elements of the expected type")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArray objects = LongArray(0, {10});
+        TestArray templates = TextArray(0, {L"T"});
+        SAFEARRAY* changed = c.objects ? objects.Get() : templates.Get();
+        const SAFEARRAY original = *changed;
+        if (c.elements) changed->rgsabound[0].cElements = c.elements;
+        if (c.elementSize) changed->cbElements = c.elementSize;
+        const HRESULT hr = Create(objects, templates);
+        *changed = original; // so that the array is destroyed as it was made
+        EXPECT_EQ(E_INVALIDARG, hr);
+        ExpectNothingSent(CreatePriming(), kActivity, c.description);
+    }
+}
+
 TEST_F(CreateDatasheetsTest, ArraysOfMoreThanOneDimensionFailWithTheDimensionMessage)
 {
     {

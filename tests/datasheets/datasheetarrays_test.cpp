@@ -301,6 +301,37 @@ TEST(DatasheetArraysTest, ASelectionIsReadAlongItsFirstDimensionAtEveryLowerBoun
     }
 }
 
+// A dialog's array whose bounds claim more data than the 32 bits the platform
+// counts its data size in (a size overflow at creation, data for the size cut
+// to 32 bits) is refused as a whole, in both widths alike, before any row is
+// read past its data; so is one whose element size is not 32 bits.
+TEST(DatasheetArraysTest, ASelectionWhoseDataIsNotWhatItsBoundsSayIsNotRead)
+{
+    {
+        // Three dimensions of 0x10000, 0x10000 and 3 rows: 3 * 2^32 cells.
+        SAFEARRAY* rows = SelectionRows(0, 3, 3, 1);
+        rows->rgsabound[0].cElements = 0x10000;
+        rows->rgsabound[1].cElements = 0x10000;
+        EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection: the array cannot be read", ArgumentMessage([&] {
+                      CSelection selection(rows, VT_UI4, L"SelectDatasheetsByTypeDlg selection");
+                  }));
+    }
+    {
+        // One dimension: 0x40000001 elements of 4 bytes, cut to 4 bytes.
+        SAFEARRAY* rows = SelectionRows(0, 1, 1, 0);
+        rows->rgsabound[0].cElements = 0x40000001;
+        EXPECT_EQ(L"SelectDatasheetsDlg selection: the array cannot be read", ArgumentMessage([&] {
+                      CSelection selection(rows, VT_UI4, L"SelectDatasheetsDlg selection");
+                  }));
+    }
+    {
+        SAFEARRAY* rows = SelectionRows(0, 2, 1, 0);
+        rows->cbElements = 2;
+        EXPECT_EQ(L"SelectDatasheetsDlg selection: the array does not hold elements of the expected type",
+                  ArgumentMessage([&] { CSelection selection(rows, VT_UI4, L"SelectDatasheetsDlg selection"); }));
+    }
+}
+
 TEST(DatasheetArraysTest, ASelectionIsNamedInItsFailuresAtTheEndsOfTheIndexRange)
 {
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OutsideContract_h.h"
+#include "core/checkedsize.h"
 #include "core/comptr.h"
 
 #include <windows.h>
@@ -35,8 +36,9 @@ public:
     STDMETHOD(SetRequestXml)(BSTR) override { return S_OK; }
     STDMETHOD(GetResponseXml)(BSTR* response) override
     {
+        if (!FitsIn<UINT>(this->response.size())) return E_OUTOFMEMORY;
         *response = SysAllocStringLen(this->response.data(), static_cast<UINT>(this->response.size()));
-        return S_OK;
+        return *response ? S_OK : E_OUTOFMEMORY;
     }
     STDMETHOD(Initialize)(LONG) override { return S_OK; }
     STDMETHOD(Execute)(LONG) override

@@ -59,10 +59,10 @@ public:
     STDMETHOD_(void, PreHeapMinimize)() override {}
     STDMETHOD_(void, PostHeapMinimize)() override {}
 
-    long Live()
+    size_t Live()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<long>(m_live.size());
+        return m_live.size();
     }
 
 private:
@@ -88,7 +88,7 @@ bool MallocSpyInstalled()
     return g_spy != nullptr;
 }
 
-long LiveTaskBlocks()
+size_t LiveTaskBlocks()
 {
     return g_spy ? g_spy->Live() : 0;
 }

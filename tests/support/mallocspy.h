@@ -10,4 +10,4 @@
 bool InstallMallocSpy();
 bool MallocSpyInstalled();
 // Task-allocator blocks allocated and not yet freed.
-long LiveTaskBlocks();
+size_t LiveTaskBlocks();

@@ -46,7 +46,7 @@ void RunFaultSweep(const SweepCase& sweep)
             bool untouched = false;
             const HRESULT hr = sweep.call(services.Get(), workspace.Dispatch(), untouched);
             EXPECT_EQ(injected, hr);
-            ExpectRecords(Steps(sweep.steps.begin(), sweep.steps.begin() + static_cast<long>(step) + 1),
+            ExpectRecords(Steps(sweep.steps.begin(), sweep.steps.begin() + static_cast<Steps::difference_type>(step) + 1),
                           workspace.Records());
             EXPECT_TRUE(untouched) << "the result was written on a failure";
             const auto error = TakeErrorObject();

@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<RecordingWorkspace> workspace;
 
 private:
-    long m_taskBlocksBefore = 0;
+    size_t m_taskBlocksBefore = 0;
 };
 
 // One member call for the sweep: runs the member on `pWorkspace` with its

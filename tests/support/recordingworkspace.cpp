@@ -2,6 +2,8 @@
 
 #include "comtest.h"
 
+#include "core/checkedsize.h"
+
 #include <oledb.h>
 
 #include <atomic>
@@ -177,8 +179,13 @@ public:
         if (FAILED(hr)) return hr;
         if (!response) return E_POINTER;
         const std::optional<std::wstring> text = m_state->NextResponse(m_method);
-        *response = text ? SysAllocStringLen(text->data(), static_cast<UINT>(text->size())) : nullptr;
-        return hr;
+        if (!text) {
+            *response = nullptr;
+            return hr;
+        }
+        if (!FitsIn<UINT>(text->size())) return E_OUTOFMEMORY;
+        *response = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+        return *response ? hr : E_OUTOFMEMORY;
     }
     STDMETHOD(Initialize)(LONG value) override { return Number(L"Initialize", value); }
     STDMETHOD(Execute)(LONG value) override { return Number(L"Execute", value); }

@@ -1,9 +1,9 @@
 #include "requestformat.h"
 
+#include "checkedsize.h"
 #include "numbertext.h"
 
 #include <cwchar>
-#include <new>
 
 namespace {
 
@@ -47,11 +47,12 @@ void AppendDecimal(CTextBuffer& out, long value)
     out.Append(digits, DecimalText(digits, value));
 }
 
+// A request longer than a BSTR holds fails as out of memory; it is never
+// sent cut to its length's low 32 bits.
 ScopedBstr ToBstr(const CTextBuffer& text)
 {
     ScopedBstr request;
-    request.Reset(SysAllocStringLen(text.Text(), static_cast<UINT>(text.Length())));
-    if (!request.Get()) throw std::bad_alloc();
+    request.Reset(NewBstr(text.Text(), text.Length()));
     return request;
 }
 

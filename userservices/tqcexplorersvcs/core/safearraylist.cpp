@@ -17,7 +17,8 @@ ULONG ElementSize(VARTYPE type)
 }
 
 // SysStringLen(text) == 0 without a call into the platform per element: a
-// BSTR's byte length is stored just before its first character.
+// BSTR's byte length is stored just before its first character, as 32 bits
+// in both widths.
 bool EmptyBstr(BSTR text) noexcept
 {
     return !text || reinterpret_cast<const UINT*>(text)[-1] < sizeof(OLECHAR);

@@ -1,20 +1,21 @@
 // Scope-bound owner of one BSTR.
 #pragma once
 
+#include "checkedsize.h"
+
 #include <windows.h>
 #include <oleauto.h>
 
-#include <new>
+#include <cwchar>
 
 class ScopedBstr
 {
 public:
     ScopedBstr() noexcept = default;
-    // A copy of the text up to its first NUL; a null text stays null.
-    explicit ScopedBstr(const wchar_t* text) : m_bstr(text ? SysAllocString(text) : nullptr)
-    {
-        if (text && !m_bstr) throw std::bad_alloc();
-    }
+    // A copy of the text up to its first NUL; a null text stays null. The
+    // length is measured here, not by the platform, so that a text longer
+    // than a BSTR holds is refused rather than cut.
+    explicit ScopedBstr(const wchar_t* text) : m_bstr(text ? NewBstr(text, wcslen(text)) : nullptr) {}
     ScopedBstr(const ScopedBstr&) = delete;
     ScopedBstr& operator=(const ScopedBstr&) = delete;
     ScopedBstr(ScopedBstr&& other) noexcept : m_bstr(other.Release()) {}

@@ -1,10 +1,12 @@
 // Scope-bound owner of one VARIANT.
 #pragma once
 
+#include "checkedsize.h"
+
 #include <windows.h>
 #include <oleauto.h>
 
-#include <new>
+#include <cwchar>
 
 class ScopedVariant
 {
@@ -28,13 +30,14 @@ public:
         v.m_var.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
         return v;
     }
-    // A fresh copy of the text up to its first NUL; a null text stays null.
+    // A fresh copy of the text up to its first NUL (measured as ScopedBstr
+    // does); a null text stays null.
     static ScopedVariant Text(const wchar_t* text)
     {
         ScopedVariant v;
+        // Typed only once the text is there: a refused one leaves it empty.
+        v.m_var.bstrVal = text ? NewBstr(text, wcslen(text)) : nullptr;
         v.m_var.vt = VT_BSTR;
-        v.m_var.bstrVal = text ? SysAllocString(text) : nullptr;
-        if (text && !v.m_var.bstrVal) throw std::bad_alloc();
         return v;
     }
 

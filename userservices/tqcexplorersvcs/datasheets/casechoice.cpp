@@ -41,6 +41,9 @@ bool TQCExplorerServices::ChooseCase(IDispatch* pWorkspace, const std::vector<LO
     ComCheck(spDlg->SetTitle(bstrTitle.Get()));
     ComCheck(spDlg->SetOption(0));
     VARIANT_BOOL confirmed = VARIANT_FALSE;
+    // lParent is the owner window, carried in a long by the dialog's
+    // interface. 0 means no owner: no handle or pointer is squeezed into the
+    // 32 bits, so the call is the same in both widths.
     ComCheck(spDlg->ShowModal(pWorkspace, 0, &confirmed));
     if (confirmed == VARIANT_FALSE) return false;
 

@@ -1,19 +1,55 @@
 #include "datasheetarrays.h"
 
-#include <limits>
+#include "../core/checkedsize.h"
+
+#include <climits>
 #include <new>
 
 namespace {
 
 const wchar_t kDimensionMessage[] = L"Invalid object/data template array dimentions, show be 1";
 
+// The size an element of `type` has in this build; 0 for types never read.
+ULONG ElementSize(VARTYPE type) noexcept
+{
+    switch (type) {
+    case VT_I4:
+    case VT_UI4: return sizeof(LONG);
+    case VT_BSTR: return sizeof(BSTR);
+    default: return 0;
+    }
+}
+
+// The platform counts an array's data size (its cells times the element
+// size) in 32 bits, in both widths. Bounds whose data size goes beyond that
+// are not the array's own: the data was allocated, and is copied, for the
+// size cut to 32 bits. Reading by them would go past the data, at offsets
+// that differ between the widths, so such an array is not read at all.
+bool DataSizeFits(const SAFEARRAY* array) noexcept
+{
+    for (USHORT d = 0; d < array->cDims; ++d) {
+        if (array->rgsabound[d].cElements == 0) return true; // no cells, no data
+    }
+    ULONGLONG size = array->cbElements;
+    for (USHORT d = 0; d < array->cDims; ++d) {
+        size *= array->rgsabound[d].cElements; // both factors below 2^32
+        if (size > ULONG_MAX) return false;
+    }
+    return true;
+}
+
+// Null, element type and element size, and data size: everything about an
+// array that is checked before anything is copied or read from it. An
+// element size that does not match the type would be read wrongly.
 void CheckElementType(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
 {
     if (!array) ThrowArrayFault(name, ArrayFault::Null);
     VARTYPE stored = VT_EMPTY;
-    if (FAILED(SafeArrayGetVartype(array, &stored)) || stored != elementType) {
+    if (FAILED(SafeArrayGetVartype(array, &stored)) || stored != elementType ||
+        array->cbElements != ElementSize(elementType)) {
         ThrowArrayFault(name, ArrayFault::WrongElementType);
     }
+    if (!DataSizeFits(array)) ThrowArrayFault(name, ArrayFault::Unreadable);
 }
 
 } // namespace
@@ -30,6 +66,8 @@ const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, L
     for (USHORT d = 0; d + 1 < array->cDims; ++d) {
         if (array->rgsabound[d].cElements == 0) ThrowMissingElement(name, index, indexOf);
     }
+    // The array's data size was checked to fit 32 bits when it was taken in
+    // (CheckElementType), so this byte offset does too, in both widths.
     const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
     return static_cast<const BYTE*>(array->pvData) + static_cast<size_t>(offset) * array->cbElements;
 }
@@ -92,13 +130,12 @@ void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArra
 
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values)
 {
-    // An array counts its elements in 32 bits; where sizes are wider, more
-    // values than that cannot be handed out.
-    if constexpr (sizeof(size_t) > sizeof(ULONG)) {
-        if (values.size() > std::numeric_limits<ULONG>::max()) throw std::bad_alloc();
-    }
+    // Indexes from 0 are LONGs, so the last value's index must be one: where
+    // sizes are 64 bits, more values than that cannot be handed out and fail
+    // as out of memory rather than give bounds past the index range.
+    const LONG count = CheckedSize<LONG>(values.size());
     ScopedSafeArray result;
-    result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size())));
+    result.Reset(SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(count)));
     if (!result.Get()) throw std::bad_alloc();
     if (!values.empty()) {
         void* data = nullptr;

@@ -1,10 +1,11 @@
 // The SAFEARRAY helpers of the datasheet members. Arrays a caller hands in
 // are copied and the member works on the copy; arrays handed out have one
 // dimension, lower bound 0 and VT_I4 elements. A null array, a wrong element
-// type and an index outside the bounds are the array library's
-// invalid-argument failures (CArgumentError with E_INVALIDARG): exceptions of
-// another kind, which end the member through OnOtherException. Their
-// messages name the array, by the name each helper is given, and the index:
+// type or element size, bounds whose data size exceeds 32 bits and an index
+// outside the bounds are the array library's invalid-argument failures
+// (CArgumentError with E_INVALIDARG): exceptions of another kind, which end
+// the member through OnOtherException. Their messages name the array, by the
+// name each helper is given, and the index:
 //   "ObjectIds: the array is null"
 //   "ObjectIds: the array does not hold elements of the expected type"
 //   "ObjectIds: the array has no bounds"
@@ -73,18 +74,21 @@ struct ArrayBounds
 };
 
 // The element at `index` of a locked array's first dimension, every other
-// dimension at its lower bound; `bounds` are the first dimension's. An index
-// outside them, or another dimension without elements, is the array
-// library's invalid-argument failure "<name> has no element at index
-// <index>", followed by ", an index of <indexOf>" when `indexOf` is given.
+// dimension at its lower bound; `bounds` are the first dimension's, and the
+// array one that CArrayCopy or TakeOverArray has checked. An index outside
+// the bounds, or another dimension without elements, is the array library's
+// invalid-argument failure "<name> has no element at index <index>",
+// followed by ", an index of <indexOf>" when `indexOf` is given.
 const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index, CArrayName name,
                                   CArrayName indexOf = {});
 
-// A caller's array, copied in: refuses a null array and another element type
-// than `elementType` (VT_I4 or VT_BSTR), copies the whole array (the copy's
-// HRESULT goes to the activity) and holds the copy locked while it lives.
-// The caller's array is never changed. `name` is the parameter's name, which
-// every failure message about the array begins with.
+// A caller's array, copied in: refuses a null array, another element type
+// than `elementType` (VT_I4 or VT_BSTR) or another element size than that
+// type has in this build ("does not hold elements of the expected type"),
+// and bounds whose data size exceeds 32 bits ("cannot be read"); copies the
+// whole array (the copy's HRESULT goes to the activity) and holds the copy
+// locked while it lives. The caller's array is never changed. `name` is the
+// parameter's name, which every failure message about the array begins with.
 class CArrayCopy
 {
 public:
@@ -121,10 +125,12 @@ private:
 // dimentions, show be 1".
 void CheckOneDimension(CActivity& activity, const CArrayCopy& first, const CArrayCopy& second);
 
-// A new array of VT_I4 with lower bound 0 holding `values` in order.
+// A new array of VT_I4 with lower bound 0 holding `values` in order;
+// std::bad_alloc for more values than LONG indexes from 0 reach.
 ScopedSafeArray NewResultArray(const std::vector<LONG>& values);
 
-// Becomes the owner of an array a dialog handed out, after checking that it
-// is not null and holds `elementType` elements. `name` says what the array
+// Becomes the owner of an array a dialog handed out, after checking it as
+// CArrayCopy checks a caller's: not null, `elementType` elements of that
+// type's size, a data size within 32 bits. `name` says what the array
 // is, e.g. "SelectDatasheetsDlg selection".
 ScopedSafeArray TakeOverArray(SAFEARRAY* array, VARTYPE elementType, CArrayName name);

@@ -1,5 +1,7 @@
 #include "registrar.h"
 
+#include "../core/checkedsize.h"
+
 #include <cwctype>
 #include <memory>
 
@@ -187,10 +189,14 @@ HRESULT IgnoringMissing(LONG error)
     return error == ERROR_FILE_NOT_FOUND ? S_OK : FromWin32(error);
 }
 
+// The value's byte size, terminating zero included, is a DWORD: a text too
+// long for it fails as out of memory (Run answers E_OUTOFMEMORY) instead of
+// being stored cut. A string's size times its character size never
+// overflows size_t.
 HRESULT SetString(HKEY key, const wchar_t* name, const std::wstring& data)
 {
-    return FromWin32(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))));
+    const DWORD bytes = CheckedSize<DWORD>((data.size() + 1) * sizeof(wchar_t));
+    return FromWin32(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes));
 }
 
 HRESULT RegisterNodes(HKEY parent, const std::vector<std::unique_ptr<ScriptNode>>& nodes);
