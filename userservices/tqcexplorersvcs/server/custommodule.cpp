@@ -27,10 +27,26 @@ std::wstring Decimal(int value)
     return text;
 }
 
+// The attributes of the library's own type library (identifier, version,
+// locale, platform), copied out of the library.
+HRESULT OwnTypeLibAttributes(const CCustomModule& module, TLIBATTR& copy) noexcept
+{
+    wchar_t path[MAX_PATH * 4];
+    ComPtr<ITypeLib> library;
+    HRESULT hr = module.LoadOwnTypeLib(path, MAX_PATH * 4, library);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attributes = nullptr;
+    hr = library->GetLibAttr(&attributes);
+    if (FAILED(hr)) return hr;
+    copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    return S_OK;
+}
+
 // True when the build of the other width is registered beside this one: its
-// type library's platform key (win32 or win64) under the version and locale
-// of this build's own, in the tree both registry views share. On a system
-// with one view that key never exists.
+// type library's platform key (win32 or win64), with the server path as its
+// value, under the version and locale of this build's own, in the tree both
+// registry views share. On a system with one view that key never exists.
 bool OtherWidthRegistered(const CCustomModule& module) noexcept
 {
 #ifdef _WIN64
@@ -38,22 +54,15 @@ bool OtherWidthRegistered(const CCustomModule& module) noexcept
 #else
     const wchar_t* const otherPlatform = L"win64";
 #endif
-    wchar_t path[MAX_PATH * 4];
-    ComPtr<ITypeLib> library;
-    if (FAILED(module.LoadOwnTypeLib(path, MAX_PATH * 4, library))) return false;
-    TLIBATTR* attributes = nullptr;
-    if (FAILED(library->GetLibAttr(&attributes))) return false;
-    const TLIBATTR copy = *attributes;
-    library->ReleaseTLibAttr(attributes);
+    TLIBATTR own;
+    if (FAILED(OwnTypeLibAttributes(module, own))) return false;
     wchar_t keyName[128];
-    if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(copy.guid).c_str(),
-                 copy.wMajorVerNum, copy.wMinorVerNum, static_cast<unsigned long>(copy.lcid), otherPlatform) < 0) {
+    if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(own.guid).c_str(),
+                 own.wMajorVerNum, own.wMinorVerNum, static_cast<unsigned long>(own.lcid), otherPlatform) < 0) {
         return false;
     }
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    // Asked without opening the key: nothing to close.
+    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 } // namespace
@@ -111,14 +120,8 @@ HRESULT CCustomModule::UnregisterServer() noexcept
 {
     HRESULT hr = UpdateClassRegistrations(false);
     if (FAILED(hr)) return hr;
-    wchar_t path[MAX_PATH * 4];
-    ComPtr<ITypeLib> library;
-    hr = LoadOwnTypeLib(path, MAX_PATH * 4, library);
+    TLIBATTR own;
+    hr = OwnTypeLibAttributes(*this, own);
     if (FAILED(hr)) return hr;
-    TLIBATTR* attributes = nullptr;
-    hr = library->GetLibAttr(&attributes);
-    if (FAILED(hr)) return hr;
-    const TLIBATTR copy = *attributes;
-    library->ReleaseTLibAttr(attributes);
-    return UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+    return UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
 }
