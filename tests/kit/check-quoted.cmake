@@ -3,7 +3,8 @@
 #   line for line, one of the blocks the failure probe prints from real calls;
 # - every <TQError .../> element they quote is a line the probe printed, or,
 #   for a text the stand-ins cannot provoke, written with {placeholders}
-#   whose fixed parts the DLL holds as its own text.
+#   (in its Desc or its HR) and the fixed parts of its Desc the DLL holds as
+#   its own text.
 # -DWINE -DPROBE -DDLL -DDOCUMENTS=<file;file...>
 cmake_minimum_required(VERSION 3.25)
 
@@ -76,6 +77,7 @@ foreach(document IN LISTS DOCUMENTS)
         if(element IN_LIST probe_lines)
             continue()
         endif()
+        # A text no stand-in provokes: {placeholders} in it (in Desc or HR).
         if(element MATCHES "\\{[a-z ]+\\}" AND element MATCHES "Desc=\"([^\"]*)\"")
             string(REGEX REPLACE "\\{[a-z ]+\\}" ";" parts "${CMAKE_MATCH_1}")
             set(missing "")

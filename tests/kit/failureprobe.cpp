@@ -191,6 +191,7 @@ void OutsideFailures(ITQCExplorerServices* svc, IStandInWorkspace* ws)
            svc->GetUnitSets(&noCall, xml.Receive()));
 
     Report(L"GetUnitSets(nullptr, &xml)", svc->GetUnitSets(nullptr, xml.Receive()));
+    Report(L"GetUnitSets(ws, nullptr)", svc->GetUnitSets(ws, nullptr));
     Report(L"GetSubFolders(nullptr, 0, 1, &xml)", svc->GetSubFolders(nullptr, 0, 1, xml.Receive()));
 }
 
@@ -251,6 +252,20 @@ void ArgumentFailures(ITQCExplorerServices* svc, IStandInWorkspace* ws)
     ScopedBstr areaClass(L"AreaFolder"), name(L"Area 300");
     Report(L"CreateFolder(L\"AreaFolder\", L\"Area 300\", 100, ws, nullptr)",
            svc->CreateFolder(areaClass.Get(), name.Get(), 100, ws, nullptr));
+    ScopedBstr pbsTemplate(L"1"), parent(L"100");
+    Report(L"CreatePbsV2Container(ws, L\"1\", L\"Area 300\", L\"100\", nullptr)",
+           svc->CreatePbsV2Container(ws, pbsTemplate.Get(), name.Get(), parent.Get(), nullptr));
+    Report(L"get_DoSubProjectsExist(ws, nullptr)", svc->get_DoSubProjectsExist(ws, nullptr));
+    Report(L"GetModifyViewAttrPriviledge(ws, nullptr)", svc->GetModifyViewAttrPriviledge(ws, nullptr));
+
+    Array contents(SafeArrayCreateVector(VT_VARIANT, 0, 1));
+    VARIANT unknown;
+    VariantInit(&unknown);
+    V_VT(&unknown) = VT_I4;
+    V_I4(&unknown) = 4242;
+    LONG first = 0;
+    SafeArrayPutElement(contents.Get(), &first, &unknown);
+    Report(L"AddFolderContent(ws, 110, [4242])", svc->AddFolderContent(ws, 110, contents.Get()));
 }
 
 // Case identifiers of GetObjectAttributes as VARIANTs of other types: each is
