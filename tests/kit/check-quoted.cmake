@@ -4,8 +4,11 @@
 # - every <TQError .../> element they quote is a line the probe printed, or,
 #   for a text the stand-ins cannot provoke, written with {placeholders}
 #   (in its Desc or its HR) and the fixed parts of its Desc the DLL holds as
-#   its own text.
-# -DWINE -DPROBE -DDLL -DDOCUMENTS=<file;file...>
+#   its own text;
+# - every text the README's section on the stand-ins' failure codes quotes
+#   (backticked, with a blank in it) has its fixed parts, around <placeholders>
+#   and "…", in TQStandIns.dll as its own text.
+# -DWINE -DPROBE -DDLL -DSTANDINS -DREADME -DDOCUMENTS=<file;file...>
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${WINE} ${PROBE} OUTPUT_VARIABLE probe_output RESULT_VARIABLE rc)
@@ -16,9 +19,9 @@ endif()
 # Lists cannot hold ";" or brackets as they are: the texts are compared encoded.
 function(encoded out text)
     string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE ";" "<semicolon>" text "${text}")
-    string(REPLACE "[" "<open>" text "${text}")
-    string(REPLACE "]" "<close>" text "${text}")
+    string(REPLACE ";" "@SEMICOLON@" text "${text}")
+    string(REPLACE "[" "@OPEN@" text "${text}")
+    string(REPLACE "]" "@CLOSE@" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 encoded(probe_text "${probe_output}")
@@ -35,6 +38,7 @@ function(utf16_hex out text)
     set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 file(READ ${DLL} dll_hex HEX)
+file(READ ${STANDINS} standins_hex HEX)
 
 set(problems "")
 set(block_count 0)
@@ -98,10 +102,53 @@ foreach(document IN LISTS DOCUMENTS)
     endforeach()
 endforeach()
 
+# The stand-ins' texts in the README.
+file(READ ${README} readme)
+string(FIND "${readme}" "### The stand-ins' failure codes" start)
+string(SUBSTRING "${readme}" ${start} -1 section)
+string(FIND "${section}" "\n## " end)
+string(SUBSTRING "${section}" 0 ${end} section)
+encoded(section "${section}")
+string(REGEX MATCHALL "`[^`]+`" quoted "${section}")
+set(standin_count 0)
+foreach(text IN LISTS quoted)
+    if(NOT text MATCHES " ")
+        continue()
+    endif()
+    math(EXPR standin_count "${standin_count} + 1")
+    string(REGEX REPLACE "^`|`$" "" text "${text}")
+    string(REPLACE "@SEMICOLON@" ";" text "${text}")
+    string(REPLACE "@OPEN@" "[" text "${text}")
+    string(REPLACE "@CLOSE@" "]" text "${text}")
+    # What the stand-ins gave in the probe's calls, <placeholders> and "…"
+    # standing for anything.
+    string(REGEX REPLACE "([][.*+?^$(){}|\\])" "\\\\\\1" pattern "${text}")
+    string(REGEX REPLACE "<[a-z]+>|…" ".*" pattern "${pattern}")
+    if(probe_output MATCHES "${pattern}")
+        continue()
+    endif()
+    # Otherwise a text the probe does not provoke: its fixed parts are
+    # texts of TQStandIns.dll.
+    string(REGEX REPLACE "\"?<[a-z]+>\"?|…" ";" parts "${text}")
+    foreach(part IN LISTS parts)
+        string(LENGTH "${part}" length)
+        if(length LESS 3)
+            continue()
+        endif()
+        utf16_hex(hex "${part}")
+        string(FIND "${standins_hex}" "${hex}" at)
+        if(at EQUAL -1)
+            string(APPEND problems "README.md: the stand-ins' text `${text}` is not what the calls give, "
+                   "and TQStandIns.dll has no text \"${part}\"\n")
+        endif()
+    endforeach()
+endforeach()
+
 if(NOT problems STREQUAL "")
     message(FATAL_ERROR "${problems}\nWhat the calls give:\n${probe_output}")
 endif()
-if(block_count EQUAL 0 OR element_count EQUAL 0)
-    message(FATAL_ERROR "the documents quote no example block or no TQError element: nothing was checked")
+if(block_count EQUAL 0 OR element_count EQUAL 0 OR standin_count EQUAL 0)
+    message(FATAL_ERROR "the documents quote no example block, TQError element or stand-in text: nothing was checked")
 endif()
-message("${block_count} example blocks and ${element_count} TQError elements match the calls")
+message("${block_count} example blocks and ${element_count} TQError elements match the calls; "
+        "TQStandIns.dll holds the ${standin_count} stand-in texts")

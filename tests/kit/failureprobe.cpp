@@ -225,6 +225,32 @@ void DialogPaths(ITQCExplorerServices* svc, IStandInWorkspace* ws)
            svc->CreateDatasheetsByObject(ws, 1005, nullptr, statuses.Receive()));
 }
 
+// The stand-in dialogs called directly, as a client may to learn why one
+// failed: their own error objects, which the library's members replace by
+// the system text.
+void StandInDialogs(IStandInWorkspace* ws)
+{
+    ScopedBstr noPlan(L"");
+    ws->SetDialogPlan(noPlan.Get());
+    ComPtr<ISelectDatasheetsDlg> datasheets;
+    if (SUCCEEDED(CoCreateInstance(CLSID_SelectDatasheetsDlg, nullptr, CLSCTX_INPROC_SERVER, IID_ISelectDatasheetsDlg,
+                                   reinterpret_cast<void**>(datasheets.Receive())))) {
+        VARIANT_BOOL confirmed = VARIANT_FALSE;
+        Report(L"SelectDatasheetsDlg: ShowModal(nullptr, &confirmed) with no dialog plan and TQSTANDINS_NO_WINDOWS=1",
+               datasheets->ShowModal(nullptr, &confirmed));
+    }
+    ScopedBstr plan(L"Datasheets=0");
+    ws->SetDialogPlan(plan.Get());
+    ComPtr<ITQCSelectCaseDlg> cases;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TQCSelectCaseDlg, nullptr, CLSCTX_INPROC_SERVER, IID_ITQCSelectCaseDlg,
+                                   reinterpret_cast<void**>(cases.Receive())))) {
+        VARIANT_BOOL confirmed = VARIANT_FALSE;
+        cases->LoadCases(ws);
+        Report(L"TQCSelectCaseDlg: LoadCases(ws), then ShowModal(ws, 0, &confirmed) with the plan \"Datasheets=0\"",
+               cases->ShowModal(ws, 0, &confirmed));
+    }
+}
+
 void ArgumentFailures(ITQCExplorerServices* svc, IStandInWorkspace* ws)
 {
     Array objects(Longs({1002})), templates(Texts({L"DS-VESSEL"})), texts(Texts({L"1002"}));
@@ -408,6 +434,7 @@ int wmain()
             wprintf(L"pointer width: %u bits\n", static_cast<unsigned>(sizeof(void*) * 8));
             OutsideFailures(svc.Get(), ws.Get());
             DialogPaths(svc.Get(), ws.Get());
+            StandInDialogs(ws.Get());
             ArgumentFailures(svc.Get(), ws.Get());
             VariantConversions(svc.Get(), ws.Get());
             FromMultithreadedApartment();
