@@ -7,7 +7,7 @@ set(name TQCExplorerSvcs-380.0)
 set(stage ${BUILD}/dist/${name})
 
 # The kit's files, by the folder they go to.
-set(folders x86 x64 include standins/x86 standins/x64 samples docs .)
+set(folders x86 x64 include standins/x86 standins/x64 standins/include samples docs .)
 set(x86 ${BIN}/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
 set(x64 ${BIN64}/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
 set(include
@@ -17,9 +17,11 @@ set(include
     ${BUILD}/kit-include/OutsideContract.h ${BUILD}/kit-include/OutsideContract_i.c)
 set(standins/x86 ${BIN}/TQStandIns.dll ${BIN}/TQSampleProject.xml ${BIN}/TQDatasheetClient.exe)
 set(standins/x64 ${BIN64}/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${BIN64}/TQDatasheetClient.exe)
+set(standins/include ${SOURCE}/standins/TQStandIns.idl ${BUILD}/kit-include/standins/TQStandIns.h
+    ${BUILD}/kit-include/standins/TQStandIns_i.c ${SOURCE}/standins/standincodes.h)
 set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
 set(docs ${BUILD}/docs/REFERENCE.md)
-set(. ${SOURCE}/kit/README.md)
+set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
 
 # Nothing to do when the archive is newer than every file it holds.
 set(zip ${BUILD}/dist/${name}.zip)

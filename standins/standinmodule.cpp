@@ -14,6 +14,39 @@
 
 CStandInModule _Module;
 
+namespace {
+
+// The stand-ins' type library registers under version 1.0 and locale 0x409.
+const WORD kLibraryMajor = 1;
+const WORD kLibraryMinor = 0;
+const LCID kLibraryLocale = 0x409;
+
+// True when the stand-ins of the other width are registered beside these:
+// their type library's platform key (win32 or win64) with a server path,
+// in the TypeLib tree both registry views share. The ProgIDs of the
+// workspace live in that shared tree too, and that build still needs them.
+bool OtherWidthRegistered() noexcept
+{
+#ifdef _WIN64
+    const wchar_t* const otherPlatform = L"win32";
+#else
+    const wchar_t* const otherPlatform = L"win64";
+#endif
+    try {
+        wchar_t keyName[128];
+        if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(LIBID_TQStandIns).c_str(),
+                     kLibraryMajor, kLibraryMinor, static_cast<unsigned long>(kLibraryLocale), otherPlatform) < 0) {
+            return false;
+        }
+        // Asked without opening the key: nothing to close.
+        return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
 ObjectMapEntry g_standInObjects[] = {
     {&CLSID_StandInWorkspace, &CStandInWorkspace::UpdateRegistry, &CStandInWorkspace::CreateInstance, nullptr},
     {&CLSID_TQCSelectCaseDlg, &CSelectCaseDlg::UpdateRegistry, &CSelectCaseDlg::CreateInstance, nullptr},
@@ -57,6 +90,7 @@ HRESULT CStandInModule::UpdateRegistryScript(UINT resourceId, bool registering, 
         registrar.AddReplacement(L"OUTSIDELIBID", RegistryForm(LIBID_TQCOutsideComponents).c_str());
         if (clsid) registrar.AddReplacement(L"CLSID", clsid);
         if (name) registrar.AddReplacement(L"NAME", name);
+        if (!registering && OtherWidthRegistered()) registrar.KeepSharedKeys();
         return registering ? registrar.RegisterScript(script, length) : registrar.UnregisterScript(script, length);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -95,7 +129,7 @@ HRESULT CStandInModule::UnregisterServer() noexcept
     const SYSKIND platform = SYS_WIN32;
 #endif
     UnRegisterTypeLib(LIBID_TQCOutsideComponents, 1, 0, 0, platform);
-    return UnRegisterTypeLib(LIBID_TQStandIns, 1, 0, 0x409, platform);
+    return UnRegisterTypeLib(LIBID_TQStandIns, kLibraryMajor, kLibraryMinor, kLibraryLocale, platform);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)

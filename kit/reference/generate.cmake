@@ -35,7 +35,6 @@ endmacro()
 tqref_read_idl("${IDL}" "${INTERFACE}")
 tqref_read_sections("${MEMBERS}")
 list(LENGTH TQREF_NAMES member_count)
-file(RELATIVE_PATH idl_shown "${SOURCE_DIR}" "${IDL}")
 file(RELATIVE_PATH members_shown "${SOURCE_DIR}" "${MEMBERS}")
 
 # A help string as a code span: tabs stored in the type library shown as \t.
@@ -133,8 +132,10 @@ endfunction()
 
 set(out "")
 string(APPEND out "# ${TQREF_INTERFACE} member reference\n\n")
-string(APPEND out "Generated at build time from `${idl_shown}` (the signature part of every member) ")
-string(APPEND out "and `${members_shown}` (everything else). Edit those files, not this one.\n\n")
+# The kit holds the interface definition as include/<name>.idl.
+get_filename_component(idl_name "${IDL}" NAME)
+string(APPEND out "Every member's signature, DISPID and help string below are read from the interface ")
+string(APPEND out "definition the type library is built from, `include/${idl_name}` in this kit.\n\n")
 string(APPEND out "- Interface `${TQREF_INTERFACE}` {${TQREF_INTERFACE_UUID}}")
 if(TQREF_INTERFACE_ATTRIBUTES MATCHES "(^|[ ,])dual([ ,]|$)")
     string(APPEND out ", dual")

@@ -2,37 +2,38 @@
 //
 // Creates the service object and the stand-in workspace by ProgID, calls a
 // few members, passes and receives SAFEARRAYs (CreateDatasheets,
-// CreateDatasheetsByObject with a dialog plan set on the workspace through
-// IDispatch), and shows one failure the way a C++ client reads it: the
-// HRESULT, then ISupportErrorInfo and GetErrorInfo for the error object's
-// source and description. It prints "SAMPLE END" as its last line and exits
-// with 0 when everything went as expected, 1 otherwise.
+// CreateDatasheetsByObject with a dialog plan set on the workspace), and
+// shows one failure the way a C++ client reads it: the HRESULT, then
+// ISupportErrorInfo and GetErrorInfo for the error object's source and
+// description. It prints its pointer width first, "SAMPLE END" as its last
+// line, and exits with 0 when everything went as expected, 1 otherwise.
 //
 // Build from this folder (samples/) of the kit. TQCExplorerSvcs_i.c holds
-// the identifiers (CLSID_TQCExplorerServices, IID_ITQCExplorerServices,
-// LIBID_TQCExplorerSvcs); it compiles as C++ (g++ takes a .c file as C++)
-// and as C (cl, gcc).
+// the library's identifiers (CLSID_TQCExplorerServices,
+// IID_ITQCExplorerServices, LIBID_TQCExplorerSvcs), TQStandIns_i.c those of
+// the stand-in workspace (CLSID_StandInWorkspace, IID_IStandInWorkspace);
+// both compile as C++ (g++ takes a .c file as C++) and as C (cl, gcc).
 //
 //   mingw-w64, 32-bit:
-//     i686-w64-mingw32-g++ -municode -Wall -Wextra -O2 -I../include client.cpp ../include/TQCExplorerSvcs_i.c -lole32 -loleaut32 -luuid -static -o client.exe
+//     i686-w64-mingw32-g++ -municode -Wall -Wextra -O2 -I../include -I../standins/include client.cpp ../include/TQCExplorerSvcs_i.c ../standins/include/TQStandIns_i.c -lole32 -loleaut32 -luuid -static -o client32.exe
 //   mingw-w64, 64-bit:
-//     x86_64-w64-mingw32-g++ -municode -Wall -Wextra -O2 -I../include client.cpp ../include/TQCExplorerSvcs_i.c -lole32 -loleaut32 -luuid -static -o client.exe
-//   Visual C++ (a developer command prompt of the width you build for):
-//     cl /EHsc /W4 /I..\include client.cpp ..\include\TQCExplorerSvcs_i.c ole32.lib oleaut32.lib uuid.lib
+//     x86_64-w64-mingw32-g++ -municode -Wall -Wextra -O2 -I../include -I../standins/include client.cpp ../include/TQCExplorerSvcs_i.c ../standins/include/TQStandIns_i.c -lole32 -loleaut32 -luuid -static -o client64.exe
+//   Visual C++ (a developer command prompt of the width you build for; name
+//   the program client32.exe or client64.exe after it):
+//     cl /EHsc /W4 /I..\include /I..\standins\include client.cpp ..\include\TQCExplorerSvcs_i.c ..\standins\include\TQStandIns_i.c ole32.lib oleaut32.lib uuid.lib /Fe:client64.exe
 //
-// Run it as a program of the same width as the registered DLL: a 32-bit
-// client.exe uses x86\TQCExplorerSvcs.dll and the x86 stand-ins, a 64-bit
-// one the x64 builds.
+// Run it as a program of the same width as the registered DLL: client32.exe
+// uses x86\TQCExplorerSvcs.dll and the x86 stand-ins, client64.exe the x64
+// builds.
 #include "TQCExplorerSvcs.h"
+#include "TQStandIns.h"
+#include "standincodes.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
 namespace {
-
-// The stand-in data services' "not found" code; README.md lists the others.
-const HRESULT TQSI_E_NOTFOUND = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0204);
 
 int g_problems = 0;
 
@@ -138,19 +139,6 @@ public:
 
 private:
     SAFEARRAY* m_a;
-};
-
-class Variant
-{
-public:
-    Variant() { VariantInit(&m_v); }
-    ~Variant() { VariantClear(&m_v); }
-    VARIANT* Get() { return &m_v; }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-
-private:
-    VARIANT m_v;
 };
 
 // --- Arrays for the members' SAFEARRAY parameters.
@@ -259,46 +247,14 @@ void ReportFailure(const wchar_t* member, HRESULT hr, IUnknown* object, REFIID i
     }
 }
 
-// --- Calls by name on the stand-in workspace, which this sample knows only
-// through IDispatch (its own header is not part of the kit's include set).
-
-HRESULT CallByName(IDispatch* object, const wchar_t* name, WORD flags, VARIANT* argument, VARIANT* result)
+// Judges a call on the stand-in workspace (its DialogLog, HandledDocuments,
+// RequestLog): true when it succeeded.
+bool Succeeded(HRESULT hr, const wchar_t* what)
 {
-    OLECHAR* names[] = {const_cast<OLECHAR*>(name)};
-    DISPID dispid = DISPID_UNKNOWN;
-    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid);
-    if (FAILED(hr)) {
-        wprintf(L"the workspace has no member %ls: 0x%08lX\n", name, Hex(hr));
-        return hr;
-    }
-    DISPPARAMS parameters = {argument, nullptr, argument ? 1u : 0u, 0u};
-    EXCEPINFO exception;
-    memset(&exception, 0, sizeof exception);
-    UINT badArgument = 0;
-    hr = object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result, &exception, &badArgument);
-    if (hr == DISP_E_EXCEPTION) {
-        // Invoke hands the error object over in EXCEPINFO.
-        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-        if (FAILED(exception.scode)) hr = exception.scode;
-        wprintf(L"%ls failed: 0x%08lX %ls\n   %ls\n", name, Hex(hr), exception.bstrSource ? exception.bstrSource : L"",
-                exception.bstrDescription ? exception.bstrDescription : L"");
-    } else if (FAILED(hr)) {
-        wprintf(L"%ls failed: 0x%08lX\n", name, Hex(hr));
-    }
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    return hr;
-}
-
-// A text property of the workspace (DialogLog, HandledDocuments, RequestLog).
-bool GetTextProperty(IDispatch* object, const wchar_t* name, Bstr& text)
-{
-    Variant result;
-    if (FAILED(CallByName(object, name, DISPATCH_PROPERTYGET, nullptr, result.Get()))) return false;
-    if (V_VT(result.Get()) != VT_BSTR) return false;
-    *text.Out() = SysAllocString(V_BSTR(result.Get()));
-    return true;
+    if (SUCCEEDED(hr)) return true;
+    ++g_problems;
+    wprintf(L"%ls failed: 0x%08lX\n", what, Hex(hr));
+    return false;
 }
 
 // --- The session.
@@ -314,6 +270,10 @@ HRESULT CreateByProgId(const wchar_t* progId, REFIID iid, void** object)
 
 int Run()
 {
+    // First the width: a 32-bit program uses the x86 registrations, a 64-bit
+    // one the x64 ones.
+    wprintf(L"pointer width: %u bits\n\n", static_cast<unsigned>(sizeof(void*) * 8));
+
     // The identifier the version-independent ProgID leads to is the class
     // identifier of the header.
     CLSID clsid;
@@ -323,9 +283,9 @@ int Run()
         return 1;
     }
     Ref<ITQCExplorerServices> svc;
-    Ref<IDispatch> ws;
+    Ref<IStandInWorkspace> ws;
     if (FAILED(CreateByProgId(L"TQCExplorerSvcs.TQCExplorerServices", IID_ITQCExplorerServices, svc.OutVoid())) ||
-        FAILED(CreateByProgId(L"TQStandIns.Workspace", IID_IDispatch, ws.OutVoid()))) {
+        FAILED(CreateByProgId(L"TQStandIns.Workspace", IID_IStandInWorkspace, ws.OutVoid()))) {
         return 1;
     }
     HRESULT hr = S_OK;
@@ -402,12 +362,8 @@ int Run()
     // set on the workspace: the first row (a new pump datasheet from its
     // template), as built, in the case "Normal operation".
     wprintf(L"\nCreateDatasheetsByObject for object 1005, the dialogs answering from a plan\n");
-    Variant plan;
-    V_VT(plan.Get()) = VT_BSTR;
-    V_BSTR(plan.Get()) = SysAllocString(L"Datasheets=0; AsBuilt=yes; Case=Normal operation");
-    if (FAILED(CallByName(ws.Get(), L"SetDialogPlan", DISPATCH_METHOD, plan.Get(), nullptr))) {
-        ++g_problems;
-    } else {
+    Bstr plan(L"Datasheets=0; AsBuilt=yes; Case=Normal operation");
+    if (Succeeded(ws->SetDialogPlan(plan.Get()), L"SetDialogPlan")) {
         SafeArray documentIds, statuses;
         hr = svc->CreateDatasheetsByObject(ws.Get(), 1005, documentIds.Out(), statuses.Out());
         if (FAILED(hr)) {
@@ -418,11 +374,11 @@ int Run()
             const LONG statusCount = PrintIntegers(L"statuses", statuses.Get(), &status);
             Expect(count == 1 && statusCount == 1 && status == 1, L"one new document, status 1");
             Bstr dialogs, handled;
-            if (GetTextProperty(ws.Get(), L"DialogLog", dialogs)) {
+            if (Succeeded(ws->get_DialogLog(dialogs.Out()), L"DialogLog")) {
                 wprintf(L"   dialogs shown:\n");
                 PrintLines(dialogs.Text(), L"      ");
             }
-            if (GetTextProperty(ws.Get(), L"HandledDocuments", handled)) {
+            if (Succeeded(ws->get_HandledDocuments(handled.Out()), L"HandledDocuments")) {
                 wprintf(L"   handed to DocumentHandler:\n");
                 PrintLines(handled.Text(), L"      ");
             }
@@ -452,7 +408,7 @@ int Run()
 
     wprintf(L"\nWhat the library sent (the stand-in workspace's request log):\n");
     Bstr log;
-    if (GetTextProperty(ws.Get(), L"RequestLog", log)) PrintLines(log.Text(), L"");
+    if (Succeeded(ws->get_RequestLog(log.Out()), L"RequestLog")) PrintLines(log.Text(), L"");
     return g_problems == 0 ? 0 : 1;
 }
 

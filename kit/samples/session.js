@@ -2,8 +2,10 @@
 //
 // Creates the service object and the stand-in workspace by ProgID, calls a
 // few members by name, and shows one failure the way JScript sees it
-// (e.number, e.description; JScript gives no source). Register the library
-// and the stand-ins first (see README.md), then, from this folder:
+// (e.number, e.description; JScript gives no source). It prints the pointer
+// width of its script host first: a 32-bit host uses the x86 registrations,
+// a 64-bit host the x64 ones. Register the library and the stand-ins first
+// (see README.md), then, from this folder:
 //
 //   cscript //nologo session.js
 //
@@ -42,15 +44,37 @@ function call(member, body) {
     }
 }
 
-// The members answer XML text. This sample picks attributes out with a
-// regular expression; a client on Windows would rather load the text into
-// an XML document object.
+// The members answer XML text. The usual way to read it is an XML document
+// object, Msxml2.DOMDocument.6.0 (MSXML 6, part of Windows); where it cannot
+// be created, the answers are small and regular enough (elements with
+// attributes in double quotes) for a regular expression. Under Wine 8
+// JScript creates it; VBScript's CreateObject does not (see session.vbs).
+var dom = null;
+
+// The values of one attribute of every such element, in document order.
 function attributeValues(xml, element, attribute) {
+    var values = [], match, i;
+    if (dom && dom.loadXML(xml)) {
+        var nodes = dom.selectNodes("//" + element + "[@" + attribute + "]");
+        for (i = 0; i < nodes.length; i++) values.push(nodes.item(i).getAttribute(attribute));
+        return values.join(", ");
+    }
     var expression = new RegExp("<" + element + "\\b[^>]*?\\s" + attribute + "=\"([^\"]*)\"", "g");
-    var values = [], match;
     while ((match = expression.exec(xml)) !== null) values.push(match[1]);
     return values.join(", ");
 }
+
+// The width of this script host, from its process environment.
+var architecture = new ActiveXObject("WScript.Shell").Environment("Process")("PROCESSOR_ARCHITECTURE");
+echo("pointer width: " + (architecture === "x86" ? "32" : "64") + " bits (PROCESSOR_ARCHITECTURE " + architecture + ")");
+
+try {
+    dom = new ActiveXObject("Msxml2.DOMDocument.6.0");
+    dom.setProperty("SelectionLanguage", "XPath");
+} catch (e) {
+    dom = null;
+}
+echo("reading XML with " + (dom ? "Msxml2.DOMDocument.6.0" : "regular expressions"));
 
 // Creating the objects: a failure here means a library is not registered.
 var svc = call("new ActiveXObject(\"TQCExplorerSvcs.TQCExplorerServices\")", function () {

@@ -2,8 +2,10 @@
 '
 ' Creates the service object and the stand-in workspace by ProgID, calls a
 ' few members by name, and shows one failure the way a script sees it
-' (Err.Number, Err.Source, Err.Description). Register the library and the
-' stand-ins first (see README.md), then, from this folder:
+' (Err.Number, Err.Source, Err.Description). It prints the pointer width of
+' its script host first: a 32-bit host uses the x86 registrations, a 64-bit
+' host the x64 ones. Register the library and the stand-ins first (see
+' README.md), then, from this folder:
 '
 '   cscript //nologo session.vbs
 '
@@ -39,9 +41,12 @@ Function Succeeded(member)
     Err.Clear
 End Function
 
-' The members answer XML text. This sample picks attributes out with a
-' regular expression; a client on Windows would rather load the text into
-' an XML document object.
+' The members answer XML text: small, regular elements with attributes in
+' double quotes, so a regular expression picks them out. On Windows the
+' usual way is an XML document object, CreateObject("Msxml2.DOMDocument.6.0")
+' with LoadXml and SelectNodes (MSXML 6 is part of Windows; session.js
+' shows it); under Wine 8 VBScript's CreateObject cannot create it
+' (Err.Number 429), which is why this sample does without.
 Function AttributeValues(xml, element, attribute)
     Dim expression, found, match, values
     Set expression = New RegExp
@@ -55,6 +60,15 @@ Function AttributeValues(xml, element, attribute)
     Next
     AttributeValues = values
 End Function
+
+' The width of this script host, from its process environment.
+Dim architecture
+architecture = CreateObject("WScript.Shell").Environment("Process")("PROCESSOR_ARCHITECTURE")
+If architecture = "x86" Then
+    WScript.Echo "pointer width: 32 bits (PROCESSOR_ARCHITECTURE " & architecture & ")"
+Else
+    WScript.Echo "pointer width: 64 bits (PROCESSOR_ARCHITECTURE " & architecture & ")"
+End If
 
 ' Creating the objects: a failure here means a library is not registered.
 On Error Resume Next

@@ -5,10 +5,12 @@
 # prefix (each width with its own regsvr32), runs the three samples with
 # both script hosts and both C++ builds, and unregisters everything without
 # leaving a class or ProgID key behind. Its DLLs are the ones the tests ran,
-# and each type library holds the same members as its DLL's own.
+# each type library holds the same members as its DLL's own, its documents
+# name only paths it holds, and the imports its README lists are the DLLs'.
 # Usage: kit-test.sh <archive> <build/bin> <build/bin64> <64-bit wine loader>
 set -u
 archive=$1 bin=$2 bin64=$3 wine64=$4
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tq-kit-XXXXXX)
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$work"; }
@@ -26,11 +28,22 @@ for pair in "x86/TQCExplorerSvcs.dll $bin/TQCExplorerSvcs.dll" "x64/TQCExplorerS
     cmp -s "$kit/$1" "$2" || fail "$1 differs from $2"
 done
 
-echo "the C++ sample builds from the kit's include folder alone"
+echo "the documents name only paths the kit holds"
+sh "$here/kit-paths.sh" "$kit" || fail "the documents and the kit's files disagree"
+
+echo "the imports the README lists are the DLLs' own"
+listed=$(grep '^| `TQCExplorerSvcs.dll` |' "$kit/README.md" | cut -d'|' -f3 | tr -d '` ' | tr ',' '\n' | sort -f)
+for width in x86 x64; do
+    held=$(x86_64-w64-mingw32-objdump -p "$kit/$width/TQCExplorerSvcs.dll" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -f)
+    [ -n "$listed" ] && [ "$listed" = "$held" ] || fail "$width/TQCExplorerSvcs.dll imports $(echo $held), the README lists $(echo $listed)"
+done
+
+echo "the C++ sample builds from the kit's include folders alone"
 cd "$kit/samples" || fail "no samples folder"
-for compiler in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++; do
-    $compiler -municode -Wall -Wextra -Werror -O2 -I../include client.cpp ../include/TQCExplorerSvcs_i.c \
-        -lole32 -loleaut32 -luuid -static -o "client-${compiler%%-*}.exe" || fail "$compiler cannot build the sample"
+for pair in "i686-w64-mingw32-g++ client32.exe" "x86_64-w64-mingw32-g++ client64.exe"; do
+    set -- $pair
+    $1 -municode -Wall -Wextra -Werror -O2 -I../include -I../standins/include client.cpp ../include/TQCExplorerSvcs_i.c \
+        ../standins/include/TQStandIns_i.c -lole32 -loleaut32 -luuid -static -o "$2" || fail "$1 cannot build the sample"
 done
 
 echo "a fresh 64-bit prefix"
@@ -66,26 +79,30 @@ wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplo
 "$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll" | grep -q '^TLB SAME 44' ||
     fail "x64/TQCExplorerSvcs.tlb: $("$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll")"
 
-run() { # <label> <command...>: the sample must print its end marker and exit 0
-    label=$1
-    shift
+run() { # <label> <width> <command...>: the sample must print its pointer width first, its end marker last, and exit 0
+    label=$1 width=$2
+    shift 2
     output=$("$@" </dev/null 2>&1)
     rc=$?
+    first=$(printf '%s\n' "$output" | tr -d '\r' | grep -v '^$' | head -n 1)
     last=$(printf '%s\n' "$output" | tr -d '\r' | grep -v '^$' | tail -n 1)
-    if [ $rc -ne 0 ] || [ "$last" != "SAMPLE END" ]; then
+    if [ $rc -ne 0 ] || [ "$last" != "SAMPLE END" ] || [ "${first#pointer width: $width bits}" = "$first" ]; then
         printf '%s\n' "$output"
-        fail "$label ended with $rc, its last line: $last"
+        fail "$label ended with $rc, its first line: $first, its last line: $last"
     fi
-    echo "  $label: SAMPLE END"
+    echo "  $label: $first ... SAMPLE END"
 }
 echo "the samples, with both script hosts and both C++ builds"
 export TQSTANDINS_NO_WINDOWS=1
-run "session.vbs, 32-bit host" wine 'C:\windows\syswow64\cscript.exe' //nologo session.vbs
-run "session.vbs, 64-bit host" "$wine64" 'C:\windows\system32\cscript.exe' //nologo session.vbs
-run "session.js, 32-bit host" wine 'C:\windows\syswow64\cscript.exe' //nologo session.js
-run "session.js, 64-bit host" "$wine64" 'C:\windows\system32\cscript.exe' //nologo session.js
-run "client.cpp, 32-bit" wine ./client-i686.exe
-run "client.cpp, 64-bit" "$wine64" ./client-x86_64.exe
+# The hosts as the README's table for Wine gives them: the 32-bit loader runs
+# 32-bit programs only, also from system32.
+for script in session.vbs session.js; do
+    run "$script, 32-bit host" 32 wine 'C:\windows\syswow64\cscript.exe' //nologo $script
+    run "$script, system32 host through the 32-bit loader" 32 wine 'C:\windows\system32\cscript.exe' //nologo $script
+    run "$script, 64-bit host" 64 "$wine64" 'C:\windows\system32\cscript.exe' //nologo $script
+done
+run "client.cpp, 32-bit" 32 wine ./client32.exe
+run "client.cpp, 64-bit" 64 "$wine64" ./client64.exe
 
 echo "unregistering everything leaves no key of the kit"
 regsvr /u
