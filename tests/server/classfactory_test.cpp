@@ -116,6 +116,15 @@ TEST_F(ClassFactoryTest, CreateInstanceServesEveryInterfaceOfThePlainObject)
     }
 }
 
+// LockServer through a factory that is let go at once: only the lock, or
+// its release, stays behind.
+void LockServer(const ServerDll& dll, BOOL lock)
+{
+    ComPtr<IClassFactory> factory = dll.Factory();
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(S_OK, factory->LockServer(lock));
+}
+
 TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesServerLocksAndHeldFactories)
 {
     ComPtr<IClassFactory> factory = dll.Factory();
@@ -138,20 +147,14 @@ TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesServerLocksAndHeldFactori
     extra.Reset();
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 
-    factory = dll.Factory();
-    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    factory.Reset();
+    LockServer(dll, TRUE);
     EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the server lock alone";
-    factory = dll.Factory();
-    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    factory.Reset();
+    LockServer(dll, TRUE);
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_FALSE, dll.CanUnloadNow());
     {
         ComPtr<ITQCExplorerServices> during = dll.NewInstance();
-        factory = dll.Factory();
-        EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-        factory.Reset();
+        LockServer(dll, FALSE);
         EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the instance still counts";
     }
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
@@ -159,31 +162,22 @@ TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesServerLocksAndHeldFactori
 
 TEST_F(ClassFactoryTest, AServerUnlockWithoutALockChangesNothing)
 {
-    ComPtr<IClassFactory> factory = dll.Factory();
-    ASSERT_TRUE(factory);
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    factory.Reset();
+    LockServer(dll, FALSE);
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_OK, dll.CanUnloadNow()) << "the count stays at zero";
 
     // Nor does a stray unlock count down a live instance.
     ComPtr<ITQCExplorerServices> instance = dll.NewInstance();
-    factory = dll.Factory();
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    factory.Reset();
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the instance still counts";
     instance.Reset();
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 
     // A lock taken after stray unlocks is one lock, released by one unlock.
-    factory = dll.Factory();
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    factory.Reset();
+    LockServer(dll, FALSE);
+    LockServer(dll, TRUE);
     EXPECT_EQ(S_FALSE, dll.CanUnloadNow());
-    factory = dll.Factory();
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
-    factory.Reset();
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 }
 
