@@ -1,9 +1,11 @@
 // The process-wide trace log: its fixed threshold and tag, the two kinds of
-// line, and the order in which a failing member writes them.
+// line, each handed to the sink in one write, the order in which a failing
+// member writes them, and sinks attached while other threads write.
 #include "core/memberframe.h"
 #include "support/membertest.h"
 #include "support/tracerecorder.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -26,20 +28,20 @@ TEST(TraceLogTest, LeveledLinesAreWrittenOnlyAboveTheThreshold)
     {
         int level;
         TraceChannel channel;
-        std::vector<std::wstring> pieces;
+        std::vector<std::wstring> writes;
     };
     const Case cases[] = {
         {-1, TraceChannel::Error, {}},
         {0, TraceChannel::Enter, {}},
         {1, TraceChannel::Error, {}},
-        {2, TraceChannel::Enter, {L"&TQCE&", L" >>>> Enter ", L"Name", L"()\n"}},
-        {3, TraceChannel::Error, {L"&TQCE&", L" !!!! ", L"Name", L"\n"}},
+        {2, TraceChannel::Enter, {L"&TQCE& >>>> Enter Name()\n"}},
+        {3, TraceChannel::Error, {L"&TQCE& !!!! Name\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         TraceRecorder recorder;
         CTraceLog::Instance().WriteLeveled(c.level, c.channel, L"Name");
-        EXPECT_EQ(c.pieces, recorder.pieces);
+        EXPECT_EQ(c.writes, recorder.pieces);
     }
 }
 
@@ -50,7 +52,8 @@ TEST(TraceLogTest, SourcePositionLinesAreNotFilteredAndNeedAPath)
     EXPECT_TRUE(recorder.pieces.empty());
     CTraceLog::Instance().WritePosition(L"core\\x.cpp", 12, L"~~~~ Caught TQComException ~~~~");
     CTraceLog::Instance().WritePosition(L"y.cpp", 3, nullptr);
-    EXPECT_EQ(L"core\\x.cpp(12) : ~~~~ Caught TQComException ~~~~\ny.cpp(3) : \n", recorder.Text());
+    EXPECT_EQ((std::vector<std::wstring>{L"core\\x.cpp(12) : ~~~~ Caught TQComException ~~~~\n", L"y.cpp(3) : \n"}),
+              recorder.pieces);
 }
 
 TEST(TraceLogTest, BeginWritesTheEnterLineOnlyAboveLevelOne)
@@ -87,6 +90,84 @@ TEST(TraceLogTest, ARecorderPutsThePreviousSinkBack)
     EXPECT_EQ(L"&TQCE& !!!! to outer\n", outer.Text());
 }
 
+TEST(TraceLogTest, ALongLineIsOneWriteToo)
+{
+    const std::wstring text(3000, L'x');
+    TraceRecorder recorder;
+    CTraceLog::Instance().WriteLeveled(3, TraceChannel::Error, text.c_str());
+    CTraceLog::Instance().WritePosition(text.c_str(), 7, L"!!!! Unhandled Exception !!!!");
+    EXPECT_EQ((std::vector<std::wstring>{L"&TQCE& !!!! " + text + L"\n", text + L"(7) : !!!! Unhandled Exception !!!!\n"}),
+              recorder.pieces);
+}
+
+// A sink for several writing threads that counts, without locking anything
+// itself, writes that are not one whole line of theirs, writes that overlap
+// another write, and writes after it was detached.
+class LineCheckingSink final : public ITraceSink
+{
+public:
+    void Write(const wchar_t* text, size_t length) override
+    {
+        if (++m_inside != 1) ++overlapping;
+        if (detached) ++late;
+        const std::wstring line(text, length);
+        const std::wstring start = L"&TQCE& !!!! line of writer ";
+        if (line.compare(0, start.size(), start) != 0 || line.find(L'\n') != line.size() - 1) ++broken;
+        ++lines;
+        --m_inside;
+    }
+
+    std::atomic<int> lines{0};
+    std::atomic<int> broken{0};
+    std::atomic<int> overlapping{0};
+    std::atomic<int> late{0};
+    std::atomic<bool> detached{true};
+
+private:
+    std::atomic<int> m_inside{0};
+};
+
+TEST(TraceLogTest, ThreadsWriteWholeLinesWhileSinksAreSwapped)
+{
+    CTraceLog& log = CTraceLog::Instance();
+    LineCheckingSink sinks[2];
+    sinks[0].detached = false;
+    ITraceSink* const previous = log.AttachSink(&sinks[0]);
+
+    const int kWriters = 4;
+    std::atomic<bool> stop{false};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&log, &stop, &finished, writer] {
+            const std::wstring text = L"line of writer " + std::to_wstring(writer);
+            for (int i = 0; i < 1000000 && !stop; ++i) log.WriteLeveled(3, TraceChannel::Error, text.c_str());
+            ++finished;
+        });
+    }
+    // Each swap waits for no write to be under way: the sink just detached
+    // receives nothing more. The next swap comes once the new sink has lines.
+    for (int swap = 1; swap <= 500; ++swap) {
+        LineCheckingSink& next = sinks[swap % 2];
+        LineCheckingSink& current = sinks[(swap + 1) % 2];
+        const int before = next.lines;
+        next.detached = false;
+        log.AttachSink(&next);
+        current.detached = true;
+        while (next.lines == before && finished < kWriters) std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& writer : writers) writer.join();
+    log.AttachSink(previous);
+
+    for (const LineCheckingSink& sink : sinks) {
+        EXPECT_GT(sink.lines, 0);
+        EXPECT_EQ(0, sink.broken);
+        EXPECT_EQ(0, sink.overlapping);
+        EXPECT_EQ(0, sink.late);
+    }
+}
+
 class MemberTraceTest : public MemberTest {};
 
 TEST_F(MemberTraceTest, AMemberFailingAtItsFirstCallWritesFourLinesInOrder)
@@ -107,10 +188,7 @@ TEST_F(MemberTraceTest, AMemberFailingAtItsFirstCallWritesFourLinesInOrder)
     EXPECT_NE(std::wstring::npos, lines[3].find(L") : ~~~~ Caught TQComException ~~~~\n")) << Narrow(lines[3]);
     EXPECT_NE(std::wstring::npos, lines[3].find(L"memberframe.h(")) << "the position of the catch";
     EXPECT_EQ(std::wstring::npos, recorder.Text().find(L"Enter"));
-    // Each piece is handed over on its own.
-    ASSERT_GE(recorder.pieces.size(), 4u);
-    EXPECT_EQ(L"&TQCE&", recorder.pieces[0]);
-    EXPECT_EQ(L" !!!! ", recorder.pieces[1]);
+    EXPECT_EQ(lines, recorder.pieces) << "each line is handed over in one write";
 }
 
 TEST_F(MemberTraceTest, AnExceptionOfAnotherKindWritesTheUnhandledLine)

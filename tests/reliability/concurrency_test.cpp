@@ -93,7 +93,8 @@ TEST(Concurrency, ApartmentsKeepTheirOwnErrorsAndTheLockCountIsExact)
         threads.emplace_back(RunApartment, i, std::ref(created), std::ref(counted), std::ref(outcomes[i]));
     }
     created.ArriveAndWait();
-    EXPECT_EQ(before + kThreads * kInstancesPerThread, _Module.GetLockCount());
+    // Every instance counts, and the factory the threads hold counts once.
+    EXPECT_EQ(before + kThreads * kInstancesPerThread + 1, _Module.GetLockCount());
     counted.ArriveAndWait();
     for (auto& thread : threads) thread.join();
 

@@ -1,5 +1,6 @@
 // The library's class factory and module: DllGetClassObject, the factory's
-// rules for CreateInstance and LockServer, and DllCanUnloadNow.
+// rules for CreateInstance and LockServer, and DllCanUnloadNow, which counts
+// instances, server locks and every reference a client holds on the factory.
 #include "serverdll.h"
 
 #include "support/comtest.h"
@@ -99,6 +100,7 @@ TEST_F(ClassFactoryTest, CreateInstanceChecksItsOutPointerAndClearsIt)
     out = kSentinel;
     EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, IID_IClassFactory, &out));
     EXPECT_EQ(nullptr, out);
+    factory.Reset();
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 }
 
@@ -114,11 +116,25 @@ TEST_F(ClassFactoryTest, CreateInstanceServesEveryInterfaceOfThePlainObject)
     }
 }
 
-TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesAndServerLocks)
+// LockServer through a factory that is let go at once: only the lock, or
+// its release, stays behind.
+void LockServer(const ServerDll& dll, BOOL lock)
 {
     ComPtr<IClassFactory> factory = dll.Factory();
     ASSERT_TRUE(factory);
-    EXPECT_EQ(S_OK, dll.CanUnloadNow()) << "the cached factory does not count";
+    EXPECT_EQ(S_OK, factory->LockServer(lock));
+}
+
+TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesServerLocksAndHeldFactories)
+{
+    ComPtr<IClassFactory> factory = dll.Factory();
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "a client holds the factory";
+    ComPtr<IClassFactory> again = dll.Factory();
+    again.Reset();
+    EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "one of two references let go";
+    factory.Reset();
+    EXPECT_EQ(S_OK, dll.CanUnloadNow()) << "only the module's cache holds the factory";
 
     ComPtr<ITQCExplorerServices> first = dll.NewInstance();
     ComPtr<ITQCExplorerServices> second = dll.NewInstance();
@@ -131,16 +147,37 @@ TEST_F(ClassFactoryTest, DllCanUnloadNowCountsInstancesAndServerLocks)
     extra.Reset();
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 
-    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    EXPECT_EQ(S_FALSE, dll.CanUnloadNow());
-    EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    EXPECT_EQ(S_OK, factory->LockServer(FALSE));
+    LockServer(dll, TRUE);
+    EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the server lock alone";
+    LockServer(dll, TRUE);
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_FALSE, dll.CanUnloadNow());
     {
         ComPtr<ITQCExplorerServices> during = dll.NewInstance();
-        EXPECT_EQ(S_OK, factory->LockServer(FALSE));
+        LockServer(dll, FALSE);
         EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the instance still counts";
     }
+    EXPECT_EQ(S_OK, dll.CanUnloadNow());
+}
+
+TEST_F(ClassFactoryTest, AServerUnlockWithoutALockChangesNothing)
+{
+    LockServer(dll, FALSE);
+    LockServer(dll, FALSE);
+    EXPECT_EQ(S_OK, dll.CanUnloadNow()) << "the count stays at zero";
+
+    // Nor does a stray unlock count down a live instance.
+    ComPtr<ITQCExplorerServices> instance = dll.NewInstance();
+    LockServer(dll, FALSE);
+    EXPECT_EQ(S_FALSE, dll.CanUnloadNow()) << "the instance still counts";
+    instance.Reset();
+    EXPECT_EQ(S_OK, dll.CanUnloadNow());
+
+    // A lock taken after stray unlocks is one lock, released by one unlock.
+    LockServer(dll, FALSE);
+    LockServer(dll, TRUE);
+    EXPECT_EQ(S_FALSE, dll.CanUnloadNow());
+    LockServer(dll, FALSE);
     EXPECT_EQ(S_OK, dll.CanUnloadNow());
 }
 

@@ -6,7 +6,9 @@
 // never removed: other tests and the script clients rely on it. Removal is
 // tested against a scratch key that stands in for HKEY_CLASSES_ROOT in this
 // process (RegOverridePredefKey), which also lets a registration from nothing
-// be compared with the expected entries exactly.
+// be compared with the expected entries exactly. Failures of the platform and
+// of memory are made inside the library by replacing its imports.
+#include "importpatch.h"
 #include "registrytree.h"
 #include "serverdll.h"
 
@@ -261,6 +263,84 @@ TEST_F(ScratchClassesRootTest, ARegistryWriteFailureEndsRegistrationWithItsHresu
     // Registration stopped there: what was written before stays, nothing after.
     EXPECT_EQ(std::optional<std::wstring>(kClassName), ReadString(scratch, kVersionedProgId));
     EXPECT_EQ((std::set<std::wstring>{L"tqcexplorersvcs.tqcexplorerservices.380"}), TopLevelKeys());
+}
+
+// Stand-in for the library's LockResource: fails and, as the platform may,
+// leaves no error code.
+LPVOID WINAPI LockNothing(HGLOBAL)
+{
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+}
+
+TEST_F(ScratchClassesRootTest, AResourceThatCannotBeLockedFailsWithoutWritingAnything)
+{
+    ASSERT_TRUE(redirected);
+    ImportPatch patch(dll.Module(), L"kernel32.dll", "LockResource", reinterpret_cast<const void*>(&LockNothing));
+    ASSERT_GT(patch.Slots(), 0) << "the library reads its registry script through LockResource";
+    EXPECT_EQ(E_FAIL, dll.RegisterServer());
+    EXPECT_EQ(std::set<std::wstring>{}, TopLevelKeys());
+    EXPECT_EQ(E_FAIL, dll.UnregisterServer());
+}
+
+using MallocFunction = void*(__cdecl*)(size_t);
+
+// Counts the library's allocations down and fails the one that reaches zero,
+// once; the ones after it succeed again.
+struct AllocationFailure
+{
+    int left = -1;
+    bool failed = false;
+    MallocFunction real = nullptr;
+};
+AllocationFailure g_allocationFailure;
+
+void* __cdecl FailingMalloc(size_t size)
+{
+    if (g_allocationFailure.left == 0) {
+        g_allocationFailure.left = -1;
+        g_allocationFailure.failed = true;
+        return nullptr;
+    }
+    if (g_allocationFailure.left > 0) --g_allocationFailure.left;
+    return g_allocationFailure.real(size);
+}
+
+// Every allocation of registration and unregistration fails in turn: each
+// run ends in E_OUTOFMEMORY, none ends the process.
+TEST_F(ScratchClassesRootTest, OutOfMemoryAnywhereEndsInEOutOfMemory)
+{
+    ASSERT_TRUE(redirected);
+    struct Case
+    {
+        const char* name;
+        HRESULT (ServerDll::*operation)() const;
+    };
+    const Case cases[] = {{"registration", &ServerDll::RegisterServer},
+                          {"unregistration", &ServerDll::UnregisterServer}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int allocations = 0;
+        for (;; ++allocations) {
+            ASSERT_LT(allocations, 100000);
+            ASSERT_EQ(S_OK, dll.RegisterServer());
+            HRESULT hr = E_UNEXPECTED;
+            {
+                // The library's operator new and its C runtime allocate
+                // through the malloc it imports.
+                ImportPatch patch(dll.Module(), L"msvcrt.dll", "malloc", reinterpret_cast<const void*>(&FailingMalloc));
+                ASSERT_EQ(1, patch.Slots());
+                g_allocationFailure = {allocations, false, OriginalOf<MallocFunction>(patch)};
+                hr = (dll.*c.operation)();
+            }
+            if (!g_allocationFailure.failed) {
+                EXPECT_EQ(S_OK, hr);
+                break;
+            }
+            EXPECT_EQ(E_OUTOFMEMORY, hr) << "allocation " << allocations << " failed";
+        }
+        EXPECT_GT(allocations, 0) << "nothing was allocated";
+    }
 }
 
 } // namespace

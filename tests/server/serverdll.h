@@ -20,6 +20,7 @@ public:
     static ServerDll& Get();
 
     bool Loaded() const { return m_module != nullptr; }
+    HMODULE Module() const { return m_module; }
     // The full path the library was loaded from (the module's file name).
     const std::wstring& Path() const { return m_path; }
 

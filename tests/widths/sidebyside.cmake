@@ -1,8 +1,11 @@
 # Both builds registered side by side in one 64-bit prefix: each registry
 # view holds its own server path, each script host gets the same answers and
 # error texts, and unregistering either build leaves the other registered
-# and answering. Every build is registered again at the end.
-# -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DCLSID -DPROBE
+# and answering, with in both registry views exactly the entries its own
+# registration writes (the type library's interface entries and help folder
+# included), whichever width was registered first; unregistering both leaves
+# nothing. Every build is registered again at the end.
+# -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DCLSID -DPROBE -DIDL
 
 # What belongs to each width: its loader, system folder and build.
 set(loader_32 ${WINE})
@@ -15,6 +18,23 @@ set(folder_32 ${BIN})
 set(folder_64 ${BIN64})
 set(server_key "HKLM\\Software\\Classes\\CLSID\\${CLSID}\\InprocServer32")
 set(progid_key "HKCR\\TQCExplorerSvcs.TQCExplorerServices\\CLSID")
+# The type library's and the interface's identifiers, as the IDL gives them.
+file(READ ${IDL} idl)
+if(NOT idl MATCHES "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*interface ITQCExplorerServices")
+    message(FATAL_ERROR "no interface identifier found in ${IDL}")
+endif()
+set(interface_id "{${CMAKE_MATCH_1}}")
+if(NOT idl MATCHES "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*library TQCExplorerSvcs")
+    message(FATAL_ERROR "no type library identifier found in ${IDL}")
+endif()
+set(library_id "{${CMAKE_MATCH_1}}")
+# Every key registration writes, ours alone.
+set(own_keys
+    "HKCR\\TQCExplorerSvcs.TQCExplorerServices.380"
+    "HKCR\\TQCExplorerSvcs.TQCExplorerServices"
+    "HKCR\\CLSID\\${CLSID}"
+    "HKCR\\TypeLib\\${library_id}"
+    "HKCR\\Interface\\${interface_id}")
 get_filename_component(probe_dir ${PROBE} DIRECTORY)
 get_filename_component(probe_name ${PROBE} NAME)
 
@@ -62,6 +82,23 @@ function(expect_server width ending)
     endif()
 endfunction()
 
+# snapshot(<out var>): every key of ours with its values, in both views.
+function(snapshot out)
+    set(text "")
+    foreach(width 32 64)
+        foreach(key IN LISTS own_keys)
+            execute_process(COMMAND ${loader_${width}} ${system_${width}}/reg.exe query ${key} /s
+                OUTPUT_VARIABLE output RESULT_VARIABLE rc ERROR_QUIET)
+            string(REPLACE "\r" "" output "${output}")
+            if(NOT rc EQUAL 0)
+                set(output "(none)\n")
+            endif()
+            string(APPEND text "${width}-bit view, ${key}:\n${output}")
+        endforeach()
+    endforeach()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(expect_progid)
     execute_process(COMMAND ${WINE64} ${system_64}/reg.exe query ${progid_key} /ve
         RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
@@ -102,5 +139,39 @@ foreach(gone kept IN ZIP_LISTS gone_widths kept_widths)
     endif()
     message("the ${gone}-bit build unregistered: the other still answers, the ${gone}-bit host creates nothing")
 endforeach()
+expect_server(64 ${server_64})
+expect_server(32 ${server_32})
+
+# One width alone, registered by itself, against the same width after the
+# other one was registered first, then beside it, and unregistered again.
+regsvr(32 /u)
+regsvr(64 /u)
+snapshot(nothing)
+if(NOT nothing MATCHES "^(([0-9]+-bit view, [^\n]*:\n\\(none\\)\n)+)$")
+    message(FATAL_ERROR "with both builds unregistered entries are left:\n${nothing}")
+endif()
+foreach(kept gone IN ZIP_LISTS kept_widths gone_widths)
+    regsvr(${kept})
+    snapshot(alone)
+    regsvr(${kept} /u)
+    snapshot(none)
+    if(NOT none STREQUAL nothing)
+        message(FATAL_ERROR "unregistering the ${kept}-bit build alone left entries:\n${none}")
+    endif()
+    regsvr(${gone})
+    regsvr(${kept})
+    regsvr(${gone} /u)
+    snapshot(remaining)
+    # Reported without stopping, so that both orders are seen.
+    if(NOT remaining STREQUAL alone)
+        message(SEND_ERROR "the ${gone}-bit build registered first and unregistered: the ${kept}-bit build's "
+            "entries differ from what its own registration writes.\nOwn registration:\n${alone}\nRemaining:\n${remaining}")
+    else()
+        message("the ${gone}-bit build registered first and unregistered: the ${kept}-bit build keeps what its own registration writes")
+    endif()
+    regsvr(${kept} /u)
+endforeach()
+regsvr(32)
+regsvr(64)
 expect_server(64 ${server_64})
 expect_server(32 ${server_32})

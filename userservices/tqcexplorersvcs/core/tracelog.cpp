@@ -1,10 +1,10 @@
 #include "tracelog.h"
 
 #include "numbertext.h"
-
-#include <windows.h>
+#include "textbuffer.h"
 
 #include <cwchar>
+#include <new>
 
 namespace {
 
@@ -18,6 +18,22 @@ public:
 };
 
 CDebuggerSink g_debuggerSink;
+
+// Holds an SRW lock exclusively for a scope.
+class CExclusiveLockScope
+{
+public:
+    explicit CExclusiveLockScope(SRWLOCK& lock) noexcept : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~CExclusiveLockScope() { ReleaseSRWLockExclusive(&m_lock); }
+    CExclusiveLockScope(const CExclusiveLockScope&) = delete;
+    CExclusiveLockScope& operator=(const CExclusiveLockScope&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
+
+// Room for the usual line without touching the heap.
+const size_t kLineStorage = 512;
 
 } // namespace
 
@@ -35,41 +51,48 @@ CTraceLog::CTraceLog() noexcept : m_threshold(kThreshold), m_sink(&g_debuggerSin
 
 ITraceSink* CTraceLog::AttachSink(ITraceSink* sink) noexcept
 {
+    CExclusiveLockScope scope(m_lock);
     ITraceSink* previous = m_sink;
     m_sink = sink;
     return previous;
 }
 
-void CTraceLog::Put(const wchar_t* text)
+template <class Compose>
+void CTraceLog::WriteLine(Compose compose) noexcept
 {
-    // Without a sink the text is simply discarded.
-    if (m_sink) m_sink->Write(text, wcslen(text));
-}
-
-void CTraceLog::WriteLeveled(int level, TraceChannel channel, const wchar_t* text)
-{
-    if (level <= m_threshold || !Listening()) return;
-    Put(m_tag);
-    if (channel == TraceChannel::Enter) {
-        Put(L" >>>> Enter ");
-        Put(text ? text : L"");
-        Put(L"()\n");
-    } else {
-        Put(L" !!!! ");
-        Put(text ? text : L"");
-        Put(L"\n");
+    // Without a sink the line is simply discarded.
+    CExclusiveLockScope scope(m_lock);
+    if (!m_sink || !m_sink->Listening()) return;
+    try {
+        CStackTextBuffer<kLineStorage> line;
+        compose(line);
+        m_sink->Write(line.Text(), line.Length());
+    } catch (const std::bad_alloc&) {
     }
 }
 
-void CTraceLog::WritePosition(const wchar_t* path, int line, const wchar_t* text)
+void CTraceLog::WriteLeveled(int level, TraceChannel channel, const wchar_t* text) noexcept
 {
-    if (!path || !Listening()) return;
-    wchar_t number[16];
-    DecimalText(number, line);
-    Put(path);
-    Put(L"(");
-    Put(number);
-    Put(L") : ");
-    if (text) Put(text);
-    Put(L"\n");
+    if (level <= m_threshold) return;
+    WriteLine([&](CTextBuffer& line) {
+        line.Append(m_tag);
+        line.Append(channel == TraceChannel::Enter ? L" >>>> Enter " : L" !!!! ");
+        line.Append(text ? text : L"");
+        line.Append(channel == TraceChannel::Enter ? L"()\n" : L"\n");
+    });
+}
+
+void CTraceLog::WritePosition(const wchar_t* path, int line, const wchar_t* text) noexcept
+{
+    if (!path) return;
+    WriteLine([&](CTextBuffer& out) {
+        wchar_t number[16];
+        DecimalText(number, line);
+        out.Append(path);
+        out.Append(L"(");
+        out.Append(number);
+        out.Append(L") : ");
+        if (text) out.Append(text);
+        out.Append(L"\n");
+    });
 }

@@ -3,9 +3,12 @@
 // position. Clients never see trace text.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
-// Output attached to the trace log: receives each written piece as one text.
+// Output attached to the trace log: receives each line, line feed included,
+// as one text, from one thread at a time.
 class ITraceSink
 {
 public:
@@ -32,12 +35,14 @@ public:
     // The one instance, created thread-safely on first use.
     static CTraceLog& Instance();
 
-    // Written only when `level` is above the threshold.
-    void WriteLeveled(int level, TraceChannel channel, const wchar_t* text);
+    // Written only when `level` is above the threshold. A line that cannot
+    // be composed for want of memory is lost; the caller's work goes on.
+    void WriteLeveled(int level, TraceChannel channel, const wchar_t* text) noexcept;
     // Not filtered; a null path writes nothing.
-    void WritePosition(const wchar_t* path, int line, const wchar_t* text);
+    void WritePosition(const wchar_t* path, int line, const wchar_t* text) noexcept;
 
-    // Replaces the attached output (null detaches it); returns the previous one.
+    // Replaces the attached output (null detaches it); returns the previous
+    // one, which no thread is writing to any more once this returns.
     // Used by tests and diagnostics tools, never by the members.
     ITraceSink* AttachSink(ITraceSink* sink) noexcept;
 
@@ -46,10 +51,13 @@ public:
 
 private:
     CTraceLog() noexcept;
-    void Put(const wchar_t* text);
-    bool Listening() const { return m_sink && m_sink->Listening(); }
+    // Composes one line with `compose` and hands it to the sink in one write,
+    // under the lock that also guards attaching.
+    template <class Compose>
+    void WriteLine(Compose compose) noexcept;
 
     int m_threshold;
     wchar_t m_tag[16];
     ITraceSink* m_sink;
+    SRWLOCK m_lock = SRWLOCK_INIT;
 };

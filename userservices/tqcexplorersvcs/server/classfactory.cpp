@@ -12,15 +12,24 @@ STDMETHODIMP CComClassFactory::QueryInterface(REFIID iid, void** ppv)
     return E_NOINTERFACE;
 }
 
+// The module's cache holds the first reference. Every further one is a
+// client's, and the library must stay loaded while a client can call the
+// factory: the first of them locks the module, the last one unlocks it.
 STDMETHODIMP_(ULONG) CComClassFactory::AddRef()
 {
-    return ++m_refCount;
+    const ULONG count = ++m_refCount;
+    if (count == kCachedReferences + 1) CComModule::Current().Lock();
+    return count;
 }
 
 STDMETHODIMP_(ULONG) CComClassFactory::Release()
 {
     const ULONG count = --m_refCount;
-    if (count == 0) delete this;
+    if (count == kCachedReferences) {
+        CComModule::Current().Unlock();
+    } else if (count == 0) {
+        delete this;
+    }
     return count;
 }
 
@@ -35,9 +44,9 @@ STDMETHODIMP CComClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void*
 STDMETHODIMP CComClassFactory::LockServer(BOOL lock)
 {
     if (lock) {
-        CComModule::Current().Lock();
+        CComModule::Current().AddServerLock();
     } else {
-        CComModule::Current().Unlock();
+        CComModule::Current().ReleaseServerLock();
     }
     return S_OK;
 }

@@ -1,5 +1,6 @@
-// The standard class factory: creates plain or aggregated instances through
-// the class's creator and counts server locks on the module.
+// The standard class factory, cached by the module: creates plain or
+// aggregated instances through the class's creator, counts server locks on
+// the module, and locks the module while a client holds it.
 #pragma once
 
 #include "commodule.h"
@@ -22,6 +23,8 @@ public:
     STDMETHOD(LockServer)(BOOL lock) override;
 
 private:
+    // The reference the module's cache holds from creation to Term.
+    static const ULONG kCachedReferences = 1;
     // Shared by every apartment of the process, so counted with interlocked operations.
     std::atomic<ULONG> m_refCount{0};
     CreatorFunction m_creator;

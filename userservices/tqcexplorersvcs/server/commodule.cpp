@@ -7,7 +7,15 @@
 
 namespace {
 CComModule* g_module = nullptr;
+
+// The platform's failure code of the call that just failed; E_FAIL when it
+// left none, so that a failure never reads as success.
+HRESULT LastErrorOrFail() noexcept
+{
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
+} // namespace
 
 CComModule::CComModule() noexcept
 {
@@ -41,6 +49,21 @@ BOOL CComModule::OnDllMain(HINSTANCE instance, DWORD reason, ObjectMapEntry* obj
         Term();
     }
     return TRUE;
+}
+
+void CComModule::AddServerLock() noexcept
+{
+    ++m_serverLocks;
+    Lock();
+}
+
+void CComModule::ReleaseServerLock() noexcept
+{
+    LONG held = m_serverLocks.load();
+    do {
+        if (held <= 0) return;
+    } while (!m_serverLocks.compare_exchange_weak(held, held - 1));
+    Unlock();
 }
 
 void CComModule::AddTermFunction(TermFunction function, void* context) noexcept
@@ -85,7 +108,7 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexc
 HRESULT CComModule::ModulePath(wchar_t* path, DWORD capacity) const noexcept
 {
     const DWORD length = GetModuleFileNameW(m_instance, path, capacity);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
+    if (length == 0) return LastErrorOrFail();
     if (length >= capacity) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     return S_OK;
 }
@@ -93,10 +116,10 @@ HRESULT CComModule::ModulePath(wchar_t* path, DWORD capacity) const noexcept
 HRESULT CComModule::RegistryScript(UINT resourceId, const char*& script, size_t& length) const noexcept
 {
     HRSRC found = FindResourceW(m_instance, MAKEINTRESOURCEW(resourceId), L"REGISTRY");
-    if (!found) return HRESULT_FROM_WIN32(GetLastError());
+    if (!found) return LastErrorOrFail();
     HGLOBAL loaded = LoadResource(m_instance, found);
     script = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-    if (!script) return HRESULT_FROM_WIN32(GetLastError());
+    if (!script) return LastErrorOrFail();
     length = strnlen(script, SizeofResource(m_instance, found));
     return S_OK;
 }

@@ -39,6 +39,12 @@ public:
     LONG Unlock() noexcept { return --m_lockCount; }
     LONG GetLockCount() const noexcept { return m_lockCount; }
 
+    // A client's server lock (IClassFactory::LockServer). Releasing one that
+    // was never taken changes nothing, so a stray release cannot drive the
+    // lock count below zero and keep the library loaded for good.
+    void AddServerLock() noexcept;
+    void ReleaseServerLock() noexcept;
+
     HINSTANCE GetModuleInstance() const noexcept { return m_instance; }
     const GUID& GetTypeLibId() const noexcept { return *m_libid; }
     ObjectMapEntry* GetObjectMap() const noexcept { return m_objectMap; }
@@ -76,6 +82,7 @@ private:
     const GUID* m_libid = nullptr;
     ObjectMapEntry* m_objectMap = nullptr;
     std::atomic<LONG> m_lockCount{0};
+    std::atomic<LONG> m_serverLocks{0};
     CRITICAL_SECTION m_section;
     struct TermEntry { TermFunction function; void* context; };
     TermEntry m_terms[8] = {};

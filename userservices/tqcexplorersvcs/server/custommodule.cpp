@@ -43,26 +43,61 @@ HRESULT OwnTypeLibAttributes(const CCustomModule& module, TLIBATTR& copy) noexce
     return S_OK;
 }
 
-// True when the build of the other width is registered beside this one: its
-// type library's platform key (win32 or win64), with the server path as its
-// value, under the version and locale of this build's own, in the tree both
-// registry views share. On a system with one view that key never exists.
-bool OtherWidthRegistered(const CCustomModule& module) noexcept
+// The type library's key of this build's version, "TypeLib\{LIBID}\17c.0",
+// followed by `below` (which starts with a backslash, or is empty).
+bool TypeLibVersionKey(const TLIBATTR& own, const wchar_t* below, wchar_t* keyName, size_t capacity) noexcept
+{
+    wchar_t libid[40];
+    if (!StringFromGUID2(own.guid, libid, 40)) return false;
+    const int written = swprintf(keyName, capacity, L"TypeLib\\%ls\\%x.%x%ls", libid, own.wMajorVerNum,
+                                 own.wMinorVerNum, below);
+    return written > 0 && static_cast<size_t>(written) < capacity;
+}
+
+// The server path of the build of the other width when it is registered beside
+// this one: its type library's platform key (win32 or win64) under the version
+// and locale of this build's own, in the tree both registry views share. On a
+// system with one view that key never exists.
+bool OtherWidthServer(const TLIBATTR& own, wchar_t* path, DWORD capacity) noexcept
 {
 #ifdef _WIN64
     const wchar_t* const otherPlatform = L"win32";
 #else
     const wchar_t* const otherPlatform = L"win64";
 #endif
-    TLIBATTR own;
-    if (FAILED(OwnTypeLibAttributes(module, own))) return false;
+    wchar_t below[32];
     wchar_t keyName[128];
-    if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(own.guid).c_str(),
-                 own.wMajorVerNum, own.wMinorVerNum, static_cast<unsigned long>(own.lcid), otherPlatform) < 0) {
+    if (swprintf(below, 32, L"\\%lx\\%ls", static_cast<unsigned long>(own.lcid), otherPlatform) < 0 ||
+        !TypeLibVersionKey(own, below, keyName, 128)) {
         return false;
     }
     // Asked without opening the key: nothing to close.
-    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    DWORD bytes = capacity * sizeof(wchar_t);
+    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) == ERROR_SUCCESS;
+}
+
+bool OtherWidthRegistered(const CCustomModule& module) noexcept
+{
+    TLIBATTR own;
+    wchar_t path[MAX_PATH * 4];
+    return SUCCEEDED(OwnTypeLibAttributes(module, own)) && OtherWidthServer(own, path, MAX_PATH * 4);
+}
+
+// Unregistering a type library removes the interface entries of both registry
+// views and keeps the help folder of whichever width registered first. The
+// build of the other width, still registered, gets its type library
+// registered again, as its own registration does it: the help folder is
+// derived anew from its path.
+HRESULT RestoreOtherWidthTypeLib(const TLIBATTR& own, wchar_t* otherPath) noexcept
+{
+    wchar_t helpKey[128];
+    if (!TypeLibVersionKey(own, L"\\HELPDIR", helpKey, 128)) return E_FAIL;
+    const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, helpKey);
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(deleted);
+    ComPtr<ITypeLib> library;
+    const HRESULT hr = LoadTypeLibEx(otherPath, REGKIND_NONE, library.Receive());
+    if (FAILED(hr)) return hr;
+    return RegisterTypeLib(library.Get(), otherPath, nullptr);
 }
 
 } // namespace
@@ -123,5 +158,9 @@ HRESULT CCustomModule::UnregisterServer() noexcept
     TLIBATTR own;
     hr = OwnTypeLibAttributes(*this, own);
     if (FAILED(hr)) return hr;
-    return UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
+    wchar_t otherPath[MAX_PATH * 4];
+    const bool otherWidth = OtherWidthServer(own, otherPath, MAX_PATH * 4);
+    hr = UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
+    if (FAILED(hr)) return hr;
+    return otherWidth ? RestoreOtherWidthTypeLib(own, otherPath) : S_OK;
 }
