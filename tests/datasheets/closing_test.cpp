@@ -182,7 +182,8 @@ TEST_F(CloseDatasheetsTest, FaultSweep)
 
 TEST_F(CloseDatasheetsTest, DomFaultSweep)
 {
-    RunDomFaultSweep({CallClose, Envelope(Datasheet(L"812", L"3") + Datasheet(L"813", L"0")), ClosePriming(), kActivity});
+    RunDomFaultSweep(
+        {CallClose, Envelope(Datasheet(L"812", L"3") + Datasheet(L"813", L"0")), ClosePriming(), kActivity});
 }
 
 } // namespace

@@ -5,21 +5,6 @@
 
 namespace {
 
-std::wstring Escaped(const std::wstring& text, bool attribute)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += attribute ? L"&quot;" : L"\""; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::wstring BstrText(BSTR text)
 {
     return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
@@ -32,7 +17,7 @@ void WriteNode(IXMLDOMNode* node, std::wstring& out)
     if (type == NODE_TEXT) {
         ScopedBstr text;
         node->get_text(text.Receive());
-        out += Escaped(BstrText(text.Get()), false);
+        out += CanonicalEscaped(BstrText(text.Get()), false);
         return;
     }
     if (type != NODE_ELEMENT) {
@@ -53,7 +38,7 @@ void WriteNode(IXMLDOMNode* node, std::wstring& out)
         ScopedBstr value;
         attribute->get_nodeName(attributeName.Receive());
         attribute->get_text(value.Receive());
-        out += L" " + BstrText(attributeName.Get()) + L"=\"" + Escaped(BstrText(value.Get()), true) + L"\"";
+        out += L" " + BstrText(attributeName.Get()) + L"=\"" + CanonicalEscaped(BstrText(value.Get()), true) + L"\"";
     }
     ComPtr<IXMLDOMNodeList> children;
     node->get_childNodes(children.Receive());
@@ -81,6 +66,21 @@ SAFEARRAY* NewVector(VARTYPE type, LONG lower, ULONG count)
 }
 
 } // namespace
+
+std::wstring CanonicalEscaped(const std::wstring& text, bool attribute)
+{
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += attribute ? L"&quot;" : L"\""; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 std::wstring CanonicalXml(const std::wstring& xml)
 {

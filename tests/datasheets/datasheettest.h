@@ -16,6 +16,8 @@
 // "<a/>" for an element without children. Text that does not parse gives
 // "not well-formed".
 std::wstring CanonicalXml(const std::wstring& xml);
+// A text or attribute value as the canonical form writes it.
+std::wstring CanonicalEscaped(const std::wstring& text, bool attribute);
 
 // The record with SetRequestXml's text replaced by "SetRequestXml(<request>)",
 // so that a call record reads apart from the DOM's serialization.

@@ -1,5 +1,7 @@
 #include "fakedom.h"
 
+#include "datasheettest.h"
+
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
 
@@ -35,22 +37,6 @@ std::wstring ValueText(const VARIANT& value)
     case VT_BSTR: return value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : L"";
     default: return L"?" + Describe(value);
     }
-}
-
-// & < > as entities, and " too inside an attribute value.
-std::wstring Escaped(const std::wstring& text, bool attribute)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += attribute ? L"&quot;" : L"\""; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 void LeaveError(const std::wstring& description)
@@ -179,9 +165,11 @@ public:
     std::wstring Xml() const
     {
         std::wstring out = L"<" + m_name;
-        for (const auto& [name, value] : m_attributes) out += L" " + name + L"=\"" + Escaped(value, true) + L"\"";
+        for (const auto& [name, value] : m_attributes) {
+            out += L" " + name + L"=\"" + CanonicalEscaped(value, true) + L"\"";
+        }
         if (m_text.empty() && m_children.empty()) return out + L"/>";
-        out += L">" + Escaped(m_text, false);
+        out += L">" + CanonicalEscaped(m_text, false);
         for (const auto& child : m_children) out += static_cast<FakeElement*>(child.Get())->Xml();
         return out + L"</" + m_name + L">";
     }
