@@ -1,7 +1,9 @@
 // The fault-injection sweep over every outside step of the interactive
 // members, the workspace's and the components' in one sequence: each step
 // fails in turn, and the member's outcome, the steps made, the documents
-// closed and the results written must follow from where it failed.
+// closed and the results written must follow from where it failed. The
+// steps are those the member's rules make of each scenario, checked first
+// on a run in which nothing fails.
 #include "interactive_fixture.h"
 
 namespace {
@@ -38,6 +40,23 @@ Steps FullTimeline(const RecordingWorkspace& workspace, const ScriptedComponents
     Steps timeline = Timeline(workspace, components, false);
     for (std::wstring& step : timeline) {
         if (step.rfind(L"ws.SetRequestXml(", 0) == 0) step = L"ws.SetRequestXml(<request>)";
+    }
+    return timeline;
+}
+
+// The timeline of `calls` with each SetMethod record widened to the seven
+// steps every call to the datasheet service makes.
+Steps WithEveryServiceStep(const Steps& calls)
+{
+    Steps timeline;
+    for (const std::wstring& call : calls) {
+        if (call.rfind(L"ws.SetMethod(", 0) != 0) {
+            timeline.push_back(call);
+            continue;
+        }
+        timeline.insert(timeline.end(), {L"ws.CreateServiceCall", L"ws.Initialize(0)",
+                                         L"ws.SetServer(\"TQDBDatasheetSvcs.Main\")", call,
+                                         L"ws.SetRequestXml(<request>)", L"ws.Execute(0)", L"ws.GetResponseXml"});
     }
     return timeline;
 }
@@ -85,9 +104,9 @@ void RunInteractiveSweep(const InteractiveSweep& sweep)
         components.ObserveWith([&] { return workspace.Records().size(); });
         sweep.prepare(workspace, components.Script());
         ASSERT_EQ(S_OK, sweep.call(services.Get(), workspace.Dispatch(), successIds));
-        ExpectRecords(sweep.calls, Timeline(workspace, components, true));
+        success = WithEveryServiceStep(sweep.calls);
+        ExpectRecords(success, FullTimeline(workspace, components));
         ExpectRecords(sweep.requests, CanonicalRequests(workspace));
-        success = FullTimeline(workspace, components);
         workspaceSteps = workspace.Records().size();
         ClearThreadError();
     }
@@ -156,10 +175,7 @@ void RunInteractiveSweep(const InteractiveSweep& sweep)
                 Steps expected(success.begin(), success.begin() + static_cast<long>(k) + 1);
                 const bool closesAll = ending == Ending::ProgramException && !gathered.empty();
                 if (closesAll) {
-                    for (const wchar_t* step :
-                         {L"ws.CreateServiceCall", L"ws.Initialize(0)", L"ws.SetServer(\"TQDBDatasheetSvcs.Main\")",
-                          L"ws.SetMethod(\"CloseDocuments\")", L"ws.SetRequestXml(<request>)", L"ws.Execute(0)",
-                          L"ws.GetResponseXml"}) {
+                    for (const std::wstring& step : WithEveryServiceStep({L"ws.SetMethod(\"CloseDocuments\")"})) {
                         expected.push_back(step);
                     }
                 }
