@@ -245,6 +245,7 @@ TEST_P(AttributeMembers, WithoutIWorkspaceFailsWithTheCodeOfItsPattern)
 {
     const MemberCase& member = GetParam();
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    const int callsBefore = NonWorkspaceCalls();
     const std::wstring system = SystemTextOf(member.withoutWorkspace);
     const std::wstring symbol = member.withoutWorkspace == E_INVALIDARG ? L"E_INVALIDARG" : L"E_NOINTERFACE";
     const std::wstring line = L"<TQError Desc=\"" + system + L"\" HR=\"" + symbol + L"\" />";
@@ -259,7 +260,7 @@ TEST_P(AttributeMembers, WithoutIWorkspaceFailsWithTheCodeOfItsPattern)
         EXPECT_EQ(member.activity, error->source);
         EXPECT_EQ(description, error->description);
     }
-    EXPECT_TRUE(workspace->Records().empty());
+    EXPECT_EQ(callsBefore, NonWorkspaceCalls()) << "the object that is no workspace was used";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, AttributeMembers, testing::ValuesIn(Members()),

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -38,8 +39,19 @@ std::wstring Entry(const std::wstring& heading, const Outcome& outcome, const Re
 class Transcript
 {
 public:
-    void Add(const std::wstring& entry) { m_text += entry; }
-    size_t Size() const { return m_text.size(); }
+    // An entry is its heading line and the lines below it.
+    void Add(const std::wstring& entry)
+    {
+        m_text += entry;
+        m_entries[entry.substr(0, entry.find(L'\n'))] = entry;
+    }
+
+    // The entry under `heading`; empty when there is none.
+    std::wstring EntryFor(const std::wstring& heading) const
+    {
+        const auto found = m_entries.find(heading);
+        return found == m_entries.end() ? L"" : found->second;
+    }
 
     // UTF-8, so that a byte comparison of the two files says it all.
     bool WriteTo(const char* path) const
@@ -57,6 +69,7 @@ public:
 
 private:
     std::wstring m_text;
+    std::map<std::wstring, std::wstring> m_entries;
 };
 
 using TranscriptTest = BadInputTest;
@@ -105,7 +118,24 @@ TEST_F(TranscriptTest, EveryMemberSucceedsFailsAtEachStepAndRefusesANonWorkspace
     if (const char* path = std::getenv("TQ_TRANSCRIPT")) {
         EXPECT_TRUE(transcript.WriteTo(path)) << path;
     }
-    EXPECT_GT(transcript.Size(), 0u);
+    // The comparison of both widths' transcripts is the real check (the
+    // widths_same_transcript test); here a few entries are what the direct
+    // pattern makes of one member: its steps, its failure at Execute with
+    // the injected text made an element, and its refusal of a non-workspace.
+    const std::wstring member = L"TQCExplorerServices::GetUnitSets table";
+    const std::wstring steps = L"  | CreateServiceCall\n  | Initialize(0)\n  | SetServer(\"TQDBExplorerSvcs.Main\")\n"
+                               L"  | SetMethod(\"GetUnitSets\")\n  | Execute(0)\n";
+    EXPECT_EQ(member + L" answered\n  hr 0x00000000\n  text 42\n" + steps + L"  | GetResponseXml\n",
+              transcript.EntryFor(member + L" answered"));
+    EXPECT_EQ(member + L" failing at step 4\n  hr 0x80040154\n  source TQCExplorerServices::GetUnitSets\n"
+                       L"  description <TQError Desc=\"step 4 'failed'\" HR=\"0x80040154\" />\r\n"
+                       L"<TQError Desc=\"step 4 'failed'\" Src=\"RecordingService\" HR=\"0x80040154\" />\n" +
+                  steps,
+              transcript.EntryFor(member + L" failing at step 4"));
+    EXPECT_EQ(member + L" without a workspace\n  hr 0x80004002\n  source TQCExplorerServices::GetUnitSets\n"
+                       L"  description <TQError Desc=\"" +
+                  SystemTextOf(E_NOINTERFACE) + L"\" HR=\"E_NOINTERFACE\" />\n",
+              transcript.EntryFor(member + L" without a workspace"));
 }
 
 } // namespace

@@ -206,6 +206,7 @@ TEST_F(BadInputTest, ObjectsThatAreNoWorkspaceFailClearlyAndCallNothing)
 {
     CaseCount count("no workspace");
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    const int callsBefore = NonWorkspaceCalls();
     for (const Member& member : Members()) {
         for (Route route : {Route::Table, Route::Name}) {
             if (!Runs(member, route) || !member.stopsWithoutWorkspace) continue;
@@ -217,7 +218,7 @@ TEST_F(BadInputTest, ObjectsThatAreNoWorkspaceFailClearlyAndCallNothing)
                 const Outcome outcome = CallMember(member, services.Get(), inputs.Get(), route);
                 EXPECT_EQ(member.withoutWorkspace, outcome.hr);
                 CheckCase(member, inputs.Get(), outcome, fresh);
-                EXPECT_TRUE(fresh.Records().empty());
+                EXPECT_EQ(callsBefore, NonWorkspaceCalls()) << "the object that is no workspace was used";
                 count.Add();
             }
         }

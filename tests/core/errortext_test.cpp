@@ -43,16 +43,48 @@ TEST(ErrorTextTest, EightHresultsHaveNamesAndEveryOtherOneIsHexadecimal)
     for (const Case& c : cases) EXPECT_EQ(c.expected, HrText(c.hr)) << std::hex << c.hr;
 }
 
-TEST(ErrorTextTest, SystemTextsEndWithoutALineBreakAndFallBackToUnknownError)
+std::wstring LibrarySystemText(HRESULT hr)
 {
-    for (HRESULT hr : {E_INVALIDARG, E_FAIL, E_OUTOFMEMORY, E_NOINTERFACE}) {
-        const std::wstring text = SystemTextOf(hr);
-        ASSERT_FALSE(text.empty());
-        EXPECT_NE(L'\n', text.back());
-        EXPECT_NE(L'\r', text.back());
+    CTextBuffer text;
+    ErrorDescription::SystemText(text, hr);
+    return text.Text();
+}
+
+// The platform's message as it comes, closing line break included.
+std::wstring RawSystemMessage(HRESULT hr)
+{
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(hr), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512,
+                                        nullptr);
+    return std::wstring(text, length < 512 ? length : 0);
+}
+
+TEST(ErrorTextTest, SystemTextsAreThePlatformsMessageWithoutItsClosingLineBreak)
+{
+    // Codes of the Win32 facility have a message on every system.
+    for (HRESULT hr : {E_INVALIDARG, E_OUTOFMEMORY, E_ACCESSDENIED, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)}) {
+        SCOPED_TRACE(std::to_string(static_cast<unsigned long>(hr)));
+        const std::wstring raw = RawSystemMessage(hr);
+        ASSERT_GT(raw.size(), 2u) << "the platform has a message for this code";
+        ASSERT_EQ(L'\n', raw.back()) << "the platform's message ends in a line break";
+        const size_t lineBreak = raw.compare(raw.size() - 2, 2, L"\r\n") == 0 ? 2 : 1;
+        EXPECT_EQ(raw.substr(0, raw.size() - lineBreak), LibrarySystemText(hr));
+        EXPECT_EQ(SystemTextOf(hr), LibrarySystemText(hr));
     }
+    // Whatever the platform has for the codes the members answer most.
+    for (HRESULT hr : {E_FAIL, E_NOINTERFACE, E_POINTER, E_NOTIMPL, static_cast<HRESULT>(0x80040154L)}) {
+        SCOPED_TRACE(std::to_string(static_cast<unsigned long>(hr)));
+        EXPECT_EQ(SystemTextOf(hr), LibrarySystemText(hr));
+    }
+}
+
+TEST(ErrorTextTest, CodesWithoutAMessageAreUnknownErrorsInUppercaseHex)
+{
     // No system has a message for these codes.
-    EXPECT_EQ(L"Unknown error 0x8FFF1234", SystemTextOf(static_cast<HRESULT>(0x8FFF1234L)));
+    EXPECT_EQ(L"", RawSystemMessage(static_cast<HRESULT>(0x8FFF1234L)));
+    EXPECT_EQ(L"Unknown error 0x8FFF1234", LibrarySystemText(static_cast<HRESULT>(0x8FFF1234L)));
+    EXPECT_EQ(L"Unknown error 0xA0040E2F", LibrarySystemText(static_cast<HRESULT>(0xA0040E2FL)));
     EXPECT_EQ(L"Unknown error 0xA0040E2F", SystemTextOf(static_cast<HRESULT>(0xA0040E2FL)));
 }
 

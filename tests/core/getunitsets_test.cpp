@@ -61,6 +61,7 @@ TEST_F(GetUnitSetsTest, AnExecuteFailureEndsTheMemberWithTwoLines)
 TEST_F(GetUnitSetsTest, WithoutIWorkspaceFailsWithENoInterfaceAndOneLine)
 {
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    const int callsBefore = NonWorkspaceCalls();
     for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
         ScopedBstr sets;
         EXPECT_EQ(E_NOINTERFACE, services->GetUnitSets(candidate, sets.Receive()));
@@ -69,7 +70,7 @@ TEST_F(GetUnitSetsTest, WithoutIWorkspaceFailsWithENoInterfaceAndOneLine)
         EXPECT_EQ(L"TQCExplorerServices::GetUnitSets", error->source);
         EXPECT_EQ(L"<TQError Desc=\"" + SystemTextOf(E_NOINTERFACE) + L"\" HR=\"E_NOINTERFACE\" />", error->description);
     }
-    EXPECT_TRUE(workspace->Records().empty());
+    EXPECT_EQ(callsBefore, NonWorkspaceCalls()) << "the object that is no workspace was used";
 }
 
 TEST_F(GetUnitSetsTest, FaultSweep)

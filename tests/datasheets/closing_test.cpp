@@ -177,31 +177,13 @@ TEST_F(CloseDatasheetsTest, FaultSweep)
 {
     bool untouched = false;
     ASSERT_EQ(S_OK, CallClose(services.Get(), workspace->Dispatch(), untouched));
-    RunFaultSweep({CallClose, workspace->Records(), kActivity, nullptr});
+    RunFaultSweep({CallClose, CloseSteps(), kActivity, nullptr});
 }
 
 TEST_F(CloseDatasheetsTest, DomFaultSweep)
 {
-    RunDomFaultSweep({CallClose,
-                      {
-                          L"CreateInstance",
-                          L"createElement(\"XMLMessage\")",
-                          L"setAttribute(XMLMessage, \"TargetId\", VT_BSTR \"App\")",
-                          L"setAttribute(XMLMessage, \"Status\", VT_BSTR \"\")",
-                          L"putref_documentElement(XMLMessage)",
-                          L"createElement(\"CloseDocuments\")",
-                          L"appendChild(XMLMessage, CloseDocuments)",
-                          L"createElement(\"Datasheet\")",
-                          L"setAttribute(Datasheet, \"DocumentId\", VT_I4 812)",
-                          L"setAttribute(Datasheet, \"Status\", VT_INT 3)",
-                          L"appendChild(CloseDocuments, Datasheet)",
-                          L"createElement(\"Datasheet\")",
-                          L"setAttribute(Datasheet, \"DocumentId\", VT_I4 813)",
-                          L"setAttribute(Datasheet, \"Status\", VT_INT 0)",
-                          L"appendChild(CloseDocuments, Datasheet)",
-                          L"get_xml",
-                      },
-                      ClosePriming(), kActivity});
+    RunDomFaultSweep(
+        {CallClose, Envelope(Datasheet(L"812", L"3") + Datasheet(L"813", L"0")), ClosePriming(), kActivity});
 }
 
 } // namespace

@@ -281,9 +281,18 @@ TEST_F(CreateDatasheetsTest, ArraysOfEveryShapeGiveTheRequestOrInvalidArgument)
                         for (ULONG i = 0; i < count; ++i) datasheets += Datasheet(L"0", names[lower + 1 + static_cast<LONG>(i)]);
                         EXPECT_EQ(Envelope(L"7", L"0", datasheets), SentRequest());
                     } else {
+                        // The element type is checked as the array is copied, the
+                        // dimensions after both copies, the index as it is paired.
+                        const LONG missing = lower < -1 ? lower : 3;
+                        const std::wstring description =
+                            type != VT_I4 ? ArgumentFailure(L"ObjectIds: the array does not hold elements of the "
+                                                            L"expected type")
+                            : dimensions != 1
+                                ? std::wstring(kDimensionError)
+                                : ArgumentFailure(L"datasheetTemplateIds has no element at index " +
+                                                  std::to_wstring(missing) + L", an index of ObjectIds");
                         EXPECT_EQ(E_INVALIDARG, hr);
-                        ExpectRecords(CreatePriming(), fresh->Records());
-                        TakeErrorObject();
+                        ExpectNothingSent(CreatePriming(), kActivity, description);
                     }
                 }
             }
@@ -336,32 +345,12 @@ TEST_F(CreateDatasheetsTest, FaultSweep)
 {
     bool untouched = false;
     ASSERT_EQ(S_OK, CallCreate(services.Get(), workspace->Dispatch(), untouched));
-    RunFaultSweep({CallCreate, workspace->Records(), kActivity, nullptr});
+    RunFaultSweep({CallCreate, CreateSteps(), kActivity, nullptr});
 }
 
 TEST_F(CreateDatasheetsTest, DomFaultSweep)
 {
-    RunDomFaultSweep({CallCreate,
-                      {
-                          L"CreateInstance",
-                          L"createElement(\"XMLMessage\")",
-                          L"setAttribute(XMLMessage, \"TargetId\", VT_BSTR \"App\")",
-                          L"setAttribute(XMLMessage, \"Status\", VT_BSTR \"\")",
-                          L"putref_documentElement(XMLMessage)",
-                          L"createElement(\"CreateDocuments\")",
-                          L"setAttribute(CreateDocuments, \"CaseId\", VT_I4 7)",
-                          L"setAttribute(CreateDocuments, \"CreateAsBuiltSummary\", VT_INT 1)",
-                          L"appendChild(XMLMessage, CreateDocuments)",
-                          L"createElement(\"Datasheet\")",
-                          L"setAttribute(Datasheet, \"ObjectId\", VT_I4 10)",
-                          L"setAttribute(Datasheet, \"TemplateId\", VT_BSTR \"T1\")",
-                          L"appendChild(CreateDocuments, Datasheet)",
-                          L"createElement(\"Datasheet\")",
-                          L"setAttribute(Datasheet, \"ObjectId\", VT_I4 20)",
-                          L"setAttribute(Datasheet, \"TemplateId\", VT_BSTR \"T2\")",
-                          L"appendChild(CreateDocuments, Datasheet)",
-                          L"get_xml",
-                      },
+    RunDomFaultSweep({CallCreate, Envelope(L"7", L"1", Datasheet(L"10", L"T1") + Datasheet(L"20", L"T2")),
                       CreatePriming(), kActivity});
 }
 

@@ -234,8 +234,7 @@ TEST(DatasheetArraysTest, BoundsAtTheEdgesOfTheIndexRangeCount)
 
 TEST(DatasheetArraysTest, AnArrayAtTheTopOfTheIndexRangeIsReadWholeWithoutOverflow)
 {
-    SAFEARRAYBOUND bound = {2, 2147483646};
-    TestArray longs(SafeArrayCreate(VT_I4, 1, &bound));
+    TestArray longs = LongArray(2147483646, {-7, 2147483647});
     ASSERT_NE(nullptr, longs.Get());
     std::vector<LONG> read;
     HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
@@ -244,7 +243,7 @@ TEST(DatasheetArraysTest, AnArrayAtTheTopOfTheIndexRangeIsReadWholeWithoutOverfl
         for (ULONG p = 0; p < bounds.Count(); ++p) read.push_back(copy.LongAt(bounds.IndexAt(p)));
     });
     EXPECT_EQ(S_OK, hr);
-    EXPECT_EQ(2u, read.size());
+    EXPECT_EQ((std::vector<LONG>{-7, 2147483647}), read);
 }
 
 // A VT_UI4 array whose first dimension (rows at `lower`) holds 100 + row and

@@ -5,21 +5,6 @@
 
 namespace {
 
-std::wstring Escaped(const std::wstring& text, bool attribute)
-{
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += attribute ? L"&quot;" : L"\""; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::wstring BstrText(BSTR text)
 {
     return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
@@ -32,7 +17,7 @@ void WriteNode(IXMLDOMNode* node, std::wstring& out)
     if (type == NODE_TEXT) {
         ScopedBstr text;
         node->get_text(text.Receive());
-        out += Escaped(BstrText(text.Get()), false);
+        out += CanonicalEscaped(BstrText(text.Get()), false);
         return;
     }
     if (type != NODE_ELEMENT) {
@@ -53,7 +38,7 @@ void WriteNode(IXMLDOMNode* node, std::wstring& out)
         ScopedBstr value;
         attribute->get_nodeName(attributeName.Receive());
         attribute->get_text(value.Receive());
-        out += L" " + BstrText(attributeName.Get()) + L"=\"" + Escaped(BstrText(value.Get()), true) + L"\"";
+        out += L" " + BstrText(attributeName.Get()) + L"=\"" + CanonicalEscaped(BstrText(value.Get()), true) + L"\"";
     }
     ComPtr<IXMLDOMNodeList> children;
     node->get_childNodes(children.Receive());
@@ -82,6 +67,21 @@ SAFEARRAY* NewVector(VARTYPE type, LONG lower, ULONG count)
 
 } // namespace
 
+std::wstring CanonicalEscaped(const std::wstring& text, bool attribute)
+{
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += attribute ? L"&quot;" : L"\""; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::wstring CanonicalXml(const std::wstring& xml)
 {
     ComPtr<IXMLDOMDocument> document;
@@ -108,7 +108,7 @@ Steps WithRequestPlaceholder(const Steps& records)
 {
     Steps out;
     for (const auto& record : records) {
-        out.push_back(record.rfind(L"SetRequestXml(\"", 0) == 0 ? L"SetRequestXml(<request>)" : record);
+        out.push_back(record.rfind(L"SetRequestXml(\"", 0) == 0 ? kRequestPlaceholder : record);
     }
     return out;
 }
@@ -187,17 +187,24 @@ void RunDomFaultSweep(const DomSweepCase& sweep)
 {
     const HRESULT injected = static_cast<HRESULT>(0x80040155L);
     const int liveBefore = LiveTestObjects();
+    Steps domSteps;
     {
         FakeDomClass fake(FreeThreadedDomClsid());
         ComPtr<ITQCExplorerServices> services = NewServices();
         RecordingWorkspace workspace;
         bool untouched = false;
         EXPECT_EQ(S_OK, sweep.call(services.Get(), workspace.Dispatch(), untouched));
-        ExpectRecords(sweep.domSteps, fake.Records());
+        const auto requests = workspace.Requests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(sweep.request, CanonicalXml(requests[0]));
+        domSteps = fake.Records();
+        ASSERT_FALSE(domSteps.empty());
+        EXPECT_EQ(L"CreateInstance", domSteps.front()) << "the document is made before anything is built";
+        EXPECT_EQ(L"get_xml", domSteps.back()) << "the document is serialised once, when it is complete";
         ClearThreadError();
     }
-    for (size_t step = 0; step < sweep.domSteps.size(); ++step) {
-        SCOPED_TRACE("failing DOM step " + std::to_string(step) + ": " + Narrow(sweep.domSteps[step]));
+    for (size_t step = 0; step < domSteps.size(); ++step) {
+        SCOPED_TRACE("failing DOM step " + std::to_string(step) + ": " + Narrow(domSteps[step]));
         ClearThreadError();
         {
             FakeDomClass fake(FreeThreadedDomClsid());
@@ -208,8 +215,7 @@ void RunDomFaultSweep(const DomSweepCase& sweep)
 
             bool untouched = false;
             EXPECT_EQ(injected, sweep.call(services.Get(), workspace.Dispatch(), untouched));
-            ExpectRecords(Steps(sweep.domSteps.begin(), sweep.domSteps.begin() + static_cast<long>(step) + 1),
-                          fake.Records());
+            ExpectRecords(Steps(domSteps.begin(), domSteps.begin() + static_cast<long>(step) + 1), fake.Records());
             ExpectRecords(sweep.primingSteps, workspace.Records());
             EXPECT_TRUE(untouched) << "the result was written on a failure";
             const auto error = TakeErrorObject();

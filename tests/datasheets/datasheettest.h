@@ -16,6 +16,8 @@
 // "<a/>" for an element without children. Text that does not parse gives
 // "not well-formed".
 std::wstring CanonicalXml(const std::wstring& xml);
+// A text or attribute value as the canonical form writes it.
+std::wstring CanonicalEscaped(const std::wstring& text, bool attribute);
 
 // The record with SetRequestXml's text replaced by "SetRequestXml(<request>)",
 // so that a call record reads apart from the DOM's serialization.
@@ -82,15 +84,16 @@ private:
 struct DomSweepCase
 {
     std::function<HRESULT(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& resultUntouched)> call;
-    Steps domSteps;       // the DOM record of a successful call
+    std::wstring request; // the canonical form of the request a successful call sends
     Steps primingSteps;   // the workspace record up to the first DOM step
     const wchar_t* activity;
 };
 
 // With a stand-in for the free-threaded document class: runs the member once
-// and checks its DOM record against `domSteps`; then fails each DOM step in
-// turn and checks that HRESULT comes back, no later DOM step was made,
-// nothing was sent (the workspace record is only the priming), the result is
-// untouched, the error object names the activity and carries the injected
-// description, and every double and fake is released.
+// and checks that the document it built and sent is `request`, created first
+// and serialised last; then fails each DOM step of that run in turn and
+// checks that HRESULT comes back, no later DOM step was made, nothing was
+// sent (the workspace record is only the priming), the result is untouched,
+// the error object names the activity and carries the injected description,
+// and every double and fake is released.
 void RunDomFaultSweep(const DomSweepCase& sweep);

@@ -1,5 +1,7 @@
 #include "fakedom.h"
 
+#include "datasheettest.h"
+
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
 
@@ -26,6 +28,17 @@ std::wstring Describe(const VARIANT& value)
     }
 }
 
+// The text MSXML writes for an attribute value of this variant.
+std::wstring ValueText(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_I4: return std::to_wstring(value.lVal);
+    case VT_INT: return std::to_wstring(value.intVal);
+    case VT_BSTR: return value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : L"";
+    default: return L"?" + Describe(value);
+    }
+}
+
 void LeaveError(const std::wstring& description)
 {
     ComPtr<ICreateErrorInfo> created;
@@ -46,7 +59,7 @@ struct FakeDomClass::State
     std::optional<size_t> failStep;
     HRESULT failHr = S_OK;
     std::wstring failDescription;
-    std::wstring xml = L"<fake/>";
+    std::optional<std::wstring> xml; // else get_xml writes the document built
 
     // Records the step; answers the injected failure when it is the chosen one.
     HRESULT Step(std::wstring record)
@@ -148,16 +161,46 @@ public:
     ULONG WINAPI AddRef() override { return AddRefFake(); }
     ULONG WINAPI Release() override { return ReleaseFake(); }
 
+    // The element as the canonical form of the request tests writes it.
+    std::wstring Xml() const
+    {
+        std::wstring out = L"<" + m_name;
+        for (const auto& [name, value] : m_attributes) {
+            out += L" " + name + L"=\"" + CanonicalEscaped(value, true) + L"\"";
+        }
+        if (m_text.empty() && m_children.empty()) return out + L"/>";
+        out += L">" + CanonicalEscaped(m_text, false);
+        for (const auto& child : m_children) out += static_cast<FakeElement*>(child.Get())->Xml();
+        return out + L"</" + m_name + L">";
+    }
+
     HRESULT WINAPI setAttribute(BSTR name, VARIANT value) override
     {
-        return m_state->Step(L"setAttribute(" + m_name + L", " + Quote(name) + L", " + Describe(value) + L")");
+        const std::wstring attribute = name ? std::wstring(name, SysStringLen(name)) : L"";
+        const HRESULT hr =
+            m_state->Step(L"setAttribute(" + m_name + L", " + Quote(name) + L", " + Describe(value) + L")");
+        if (SUCCEEDED(hr)) SetAttributeText(attribute, ValueText(value));
+        return hr;
     }
-    HRESULT WINAPI put_text(BSTR text) override { return m_state->Step(L"put_text(" + m_name + L", " + Quote(text) + L")"); }
+    HRESULT WINAPI put_text(BSTR text) override
+    {
+        const HRESULT hr = m_state->Step(L"put_text(" + m_name + L", " + Quote(text) + L")");
+        if (SUCCEEDED(hr)) {
+            m_text = text ? std::wstring(text, SysStringLen(text)) : L"";
+            m_children.clear();
+        }
+        return hr;
+    }
     HRESULT WINAPI appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) override
     {
         auto* element = dynamic_cast<FakeElement*>(child);
         const HRESULT hr =
             m_state->Step(L"appendChild(" + m_name + L", " + (element ? element->Name() : L"?") + L")");
+        if (SUCCEEDED(hr) && element) {
+            element->AddRef();
+            m_children.emplace_back();
+            m_children.back().Attach(element);
+        }
         if (appended) {
             *appended = nullptr;
             if (SUCCEEDED(hr) && child) {
@@ -186,8 +229,23 @@ public:
     TQ_UNUSED(normalize)
 
 private:
+    // A value set again replaces the old one in its place, as in a document.
+    void SetAttributeText(const std::wstring& name, std::wstring value)
+    {
+        for (auto& attribute : m_attributes) {
+            if (attribute.first == name) {
+                attribute.second = std::move(value);
+                return;
+            }
+        }
+        m_attributes.emplace_back(name, std::move(value));
+    }
+
     std::shared_ptr<State> m_state;
     std::wstring m_name;
+    std::vector<std::pair<std::wstring, std::wstring>> m_attributes;
+    std::wstring m_text;
+    std::vector<ComPtr<IXMLDOMElement>> m_children; // each a FakeElement
 };
 
 class FakeDocument final : public IXMLDOMDocument2, public FakeObject
@@ -227,7 +285,10 @@ public:
     {
         *xml = nullptr;
         const HRESULT hr = m_state->Step(L"get_xml");
-        if (SUCCEEDED(hr)) *xml = SysAllocString(m_state->xml.c_str());
+        if (FAILED(hr)) return hr;
+        const auto* root = dynamic_cast<FakeElement*>(m_root.Get());
+        const std::wstring text = m_state->xml ? *m_state->xml : root ? root->Xml() : L"";
+        *xml = SysAllocString(text.c_str());
         return hr;
     }
     HRESULT WINAPI setProperty(BSTR name, VARIANT value) override

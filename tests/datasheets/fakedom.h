@@ -2,8 +2,10 @@
 // one test's lifetime (CoRegisterClassObject overrides the registered class
 // for this process). It records every DOM step the code under test makes, one
 // text per step, and fails a chosen step with a chosen HRESULT and error
-// object. Its documents and elements keep names, attributes, texts and
-// children only as far as the records need them.
+// object. Its documents keep the elements they are given, with their
+// attributes, texts and children, and get_xml writes that tree in the
+// canonical form of CanonicalXml, so that a test reads what was built from
+// the document, not from the order of the steps.
 //
 //   CreateInstance
 //   createElement("XMLMessage")
@@ -39,7 +41,7 @@ public:
     // Fails the step with this index (into Records()) with `hr`, leaving an
     // error object with `description` on the thread.
     void FailAt(size_t step, HRESULT hr, std::wstring description);
-    // The text get_xml answers.
+    // The text get_xml answers instead of the document built.
     void SetXml(std::wstring xml);
     const std::vector<std::wstring>& Records() const;
 

@@ -2,6 +2,7 @@
 // runs, against the recording workspace and the scripted components.
 #include "interactive_fixture.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -34,6 +35,20 @@ Steps Join(std::initializer_list<Steps> parts)
     for (const Steps& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+// Every call to the data service is these steps, in this order.
+const Steps kServiceCallSteps = {L"CreateServiceCall", L"Initialize", L"SetServer", L"SetMethod",
+                                 L"SetRequestXml", L"Execute", L"GetResponseXml"};
+
+// The index, in the workspace's record, of `step` of the n-th service call (from 0).
+size_t StepOfServiceCall(size_t call, const wchar_t* step)
+{
+    const auto at = std::find(kServiceCallSteps.begin(), kServiceCallSteps.end(), step);
+    return call * kServiceCallSteps.size() + static_cast<size_t>(at - kServiceCallSteps.begin());
+}
+
+// The listing is the first call, the creation the second.
+const size_t kCreationExecute = StepOfServiceCall(1, L"Execute");
 
 class ByObjectTest : public InteractiveTest
 {
@@ -304,10 +319,12 @@ TEST_F(ByObjectTest, CreationFailureAfterAnExistingDocumentClosesItAndReturnsIt)
     Choose({0, 1});
     OneCase();
     const HRESULT injected = static_cast<HRESULT>(0x80040e14L);
-    // Steps 0-6 list; the creation's Execute is step 12.
-    workspace->FailAt({12, injected, InjectedError{L"creation refused", L"RecordingService"}});
+    workspace->FailAt({kCreationExecute, injected, InjectedError{L"creation refused", L"RecordingService"}});
     Values ids, statuses;
     EXPECT_EQ(injected, ByObject(12, ids, statuses));
+    ASSERT_GT(workspace->Records().size(), kCreationExecute);
+    EXPECT_EQ(L"Execute(0)", workspace->Records()[kCreationExecute]);
+    EXPECT_EQ(L"SetMethod(\"CreateDocuments\")", workspace->Records()[kCreationExecute - 2]);
     EXPECT_EQ(Ids({55}), ids);
     EXPECT_EQ(Ids({2}), statuses);
     ExpectRecords({ListingRequest(12), CreateRequest(7, 0, 12, L"T1"), CloseRequest({{55, 2}})}, Requests());

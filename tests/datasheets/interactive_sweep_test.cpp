@@ -1,7 +1,9 @@
 // The fault-injection sweep over every outside step of the interactive
 // members, the workspace's and the components' in one sequence: each step
 // fails in turn, and the member's outcome, the steps made, the documents
-// closed and the results written must follow from where it failed.
+// closed and the results written must follow from where it failed. The
+// steps are those the member's rules make of each scenario, checked first
+// on a run in which nothing fails.
 #include "interactive_fixture.h"
 
 namespace {
@@ -27,6 +29,10 @@ struct InteractiveSweep
         LONG status;
     };
     std::vector<Gathered> gathered;
+    // What the member's rules make of the scenario when nothing fails: the
+    // timeline with only the workspace's SetMethod records, and the requests.
+    Steps calls;
+    Steps requests;
 };
 
 Steps FullTimeline(const RecordingWorkspace& workspace, const ScriptedComponents& components)
@@ -34,6 +40,23 @@ Steps FullTimeline(const RecordingWorkspace& workspace, const ScriptedComponents
     Steps timeline = Timeline(workspace, components, false);
     for (std::wstring& step : timeline) {
         if (step.rfind(L"ws.SetRequestXml(", 0) == 0) step = L"ws.SetRequestXml(<request>)";
+    }
+    return timeline;
+}
+
+// The timeline of `calls` with each SetMethod record widened to the seven
+// steps every call to the datasheet service makes.
+Steps WithEveryServiceStep(const Steps& calls)
+{
+    Steps timeline;
+    for (const std::wstring& call : calls) {
+        if (call.rfind(L"ws.SetMethod(", 0) != 0) {
+            timeline.push_back(call);
+            continue;
+        }
+        timeline.insert(timeline.end(), {L"ws.CreateServiceCall", L"ws.Initialize(0)",
+                                         L"ws.SetServer(\"TQDBDatasheetSvcs.Main\")", call,
+                                         L"ws.SetRequestXml(<request>)", L"ws.Execute(0)", L"ws.GetResponseXml"});
     }
     return timeline;
 }
@@ -81,7 +104,9 @@ void RunInteractiveSweep(const InteractiveSweep& sweep)
         components.ObserveWith([&] { return workspace.Records().size(); });
         sweep.prepare(workspace, components.Script());
         ASSERT_EQ(S_OK, sweep.call(services.Get(), workspace.Dispatch(), successIds));
-        success = FullTimeline(workspace, components);
+        success = WithEveryServiceStep(sweep.calls);
+        ExpectRecords(success, FullTimeline(workspace, components));
+        ExpectRecords(sweep.requests, CanonicalRequests(workspace));
         workspaceSteps = workspace.Records().size();
         ClearThreadError();
     }
@@ -150,10 +175,7 @@ void RunInteractiveSweep(const InteractiveSweep& sweep)
                 Steps expected(success.begin(), success.begin() + static_cast<long>(k) + 1);
                 const bool closesAll = ending == Ending::ProgramException && !gathered.empty();
                 if (closesAll) {
-                    for (const wchar_t* step :
-                         {L"ws.CreateServiceCall", L"ws.Initialize(0)", L"ws.SetServer(\"TQDBDatasheetSvcs.Main\")",
-                          L"ws.SetMethod(\"CloseDocuments\")", L"ws.SetRequestXml(<request>)", L"ws.Execute(0)",
-                          L"ws.GetResponseXml"}) {
+                    for (const std::wstring& step : WithEveryServiceStep({L"ws.SetMethod(\"CloseDocuments\")"})) {
                         expected.push_back(step);
                     }
                 }
@@ -191,6 +213,37 @@ const wchar_t kListing[] =
     L"<Datasheet Status=\"2\" DocumentId=\"55\" Title=\"Sheet 55\" Name=\"Pump\" Type=\"3\"/></XMLMessage>";
 const wchar_t kCreated[] = L"<XMLMessage><Datasheet DocumentId=\"77\" Status=\"0\"/></XMLMessage>";
 
+const std::wstring D = L"SelectDatasheetsDlg.";
+const std::wstring C = L"TQCSelectCaseDlg.";
+const std::wstring H = L"DocumentHandler.";
+const std::wstring B = L"SelectDatasheetsByTypeDlg.";
+
+Steps Join(std::initializer_list<Steps> parts)
+{
+    Steps all;
+    for (const Steps& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// kListing offered in the datasheet dialog, and the selection read.
+const Steps kListingShown = {D + L"Create", D + L"AddTemplateEntry(40, \"T1\", \"Sheet\", \"Valve\", -1, 4)",
+                             D + L"AddDocumentEntry(2, 55, \"Sheet 55\", \"Pump\", null, null, -1, 3)",
+                             D + L"ShowModal(null)", D + L"GetSelection"};
+const Steps kExistingHandedOn = {H + L"Create", H + L"HandleDocument(workspace, 55, 2, 120)"};
+// The template row created as document 77, closed and handed on.
+const Steps kCreatedHandedOn = {D + L"GetCreateAsBuilt", L"ws.SetMethod(\"CreateDocuments\")",
+                                L"ws.SetMethod(\"CloseDocuments\")", H + L"Create",
+                                H + L"HandleDocument(workspace, 77, 0, 120)"};
+
+// The case dialog for `objOid` with two cases, the second chosen.
+Steps SecondOfTwoCasesChosen(LONG objOid)
+{
+    return {C + L"Create", C + L"SetHasObjects(-1)", C + L"AddObject(" + std::to_wstring(objOid) + L")",
+            C + L"LoadCases(workspace)", C + L"GetCaseCount", C + L"SetTitle(\"Select case\")", C + L"SetOption(0)",
+            C + L"ShowModal(workspace, 0)", C + L"GetSelectedCount", C + L"GetSelectedCaseId(1)",
+            C + L"GetSelectedCaseName(1)", C + L"GetSelectedCount"};
+}
+
 // The existing document first, then the template row with several cases.
 void PrepareTwoRows(RecordingWorkspace& workspace, ComponentScript& script)
 {
@@ -224,6 +277,9 @@ TEST_F(InteractiveSweepTest, CreateDatasheetsByObject)
         },
         L"TQCExplorerServices::CreateDatasheetByObject",
         {{L"DocumentHandler.Create", 1, 55, 2}, {L"DocumentHandler.Create", 2, 77, 0}},
+        Join({{L"ws.SetMethod(\"ListDatasheetsByObject\")"}, kListingShown, kExistingHandedOn,
+              SecondOfTwoCasesChosen(12), kCreatedHandedOn}),
+        {ListingRequest(12), CreateRequest(8, 0, 12, L"T1"), CloseRequest({{77, 0}})},
     });
 }
 
@@ -247,6 +303,11 @@ TEST_F(InteractiveSweepTest, CreateDatasheetsByObjectWithOneCase)
         },
         L"TQCExplorerServices::CreateDatasheetByObject",
         {{L"DocumentHandler.Create", 1, 77, 0}},
+        Join({{L"ws.SetMethod(\"ListDatasheetsByObject\")"}, kListingShown,
+              {C + L"Create", C + L"SetHasObjects(-1)", C + L"AddObject(12)", C + L"LoadCases(workspace)",
+               C + L"GetCaseCount", C + L"GetCaseId(1)", C + L"GetCaseName(1)"},
+              kCreatedHandedOn}),
+        {ListingRequest(12), CreateRequest(7, 0, 12, L"T1"), CloseRequest({{77, 0}})},
     });
 }
 
@@ -269,6 +330,11 @@ TEST_F(InteractiveSweepTest, DatasheetCreateByType)
         },
         L"TQCExplorerServices::DatasheetCreateByType",
         {{L"DocumentHandler.Create", 1, 55, 2}, {L"DocumentHandler.Create", 2, 77, 0}},
+        Join({{B + L"Create", L"ws.SetMethod(\"ListTemplates\")", B + L"AddTemplate(\"Pump\")",
+               B + L"AddTemplate(\"Valve\")", B + L"ShowModal", B + L"GetSelection",
+               L"ws.SetMethod(\"ListDatasheetsByTemplate\")"},
+              kListingShown, kExistingHandedOn, SecondOfTwoCasesChosen(40), kCreatedHandedOn}),
+        {L"null", ByTemplateRequest({L"T1"}), CreateRequest(8, 0, 40, L"T1"), CloseRequest({{77, 0}})},
     });
 }
 

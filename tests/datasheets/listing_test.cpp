@@ -301,28 +301,16 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateFaultSweep)
 {
     bool untouched = false;
     ASSERT_EQ(S_OK, CallListByTemplate(services.Get(), workspace->Dispatch(), untouched));
-    RunFaultSweep({CallListByTemplate, workspace->Records(), L"TQCExplorerServices::ListDatasheetsByTemplate", nullptr});
+    RunFaultSweep({CallListByTemplate, DatasheetSteps(L"ListDatasheetsByTemplate", kRequestPlaceholder),
+                   L"TQCExplorerServices::ListDatasheetsByTemplate", nullptr});
 }
 
 TEST_F(DatasheetListingTest, ListDatasheetsByTemplateDomFaultSweep)
 {
     RunDomFaultSweep({CallListByTemplate,
-                      {
-                          L"CreateInstance",
-                          L"createElement(\"XMLMessage\")",
-                          L"setAttribute(XMLMessage, \"TargetId\", VT_BSTR \"App\")",
-                          L"setAttribute(XMLMessage, \"Status\", VT_BSTR \"\")",
-                          L"putref_documentElement(XMLMessage)",
-                          L"createElement(\"ListDatasheetsByTemplate\")",
-                          L"appendChild(XMLMessage, ListDatasheetsByTemplate)",
-                          L"createElement(\"TemplateId\")",
-                          L"put_text(TemplateId, \"T-100\")",
-                          L"appendChild(ListDatasheetsByTemplate, TemplateId)",
-                          L"createElement(\"TemplateId\")",
-                          L"put_text(TemplateId, \"T-200\")",
-                          L"appendChild(ListDatasheetsByTemplate, TemplateId)",
-                          L"get_xml",
-                      },
+                      L"<XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByTemplate>"
+                      L"<TemplateId>T-100</TemplateId><TemplateId>T-200</TemplateId>"
+                      L"</ListDatasheetsByTemplate></XMLMessage>",
                       Priming(L"ListDatasheetsByTemplate"), L"TQCExplorerServices::ListDatasheetsByTemplate"});
 }
 
@@ -331,6 +319,7 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateDomFaultSweep)
 TEST_F(DatasheetListingTest, WithoutIWorkspaceEveryListingFailsWithENoInterface)
 {
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    const int callsBefore = NonWorkspaceCalls();
     TestArray templates = TextArray(0, {L"T"});
     const struct {
         const wchar_t* activity;
@@ -357,7 +346,7 @@ TEST_F(DatasheetListingTest, WithoutIWorkspaceEveryListingFailsWithENoInterface)
                       error->description);
         }
     }
-    EXPECT_TRUE(workspace->Records().empty());
+    EXPECT_EQ(callsBefore, NonWorkspaceCalls()) << "the object that is no workspace was used";
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(CreatePbsV2ContainerTest, ReadsTheAnswerAsDecimalText)
     } cases[] = {
         {L"42", 42},        {L" -7", -7},   {L"<x/>", 0},          {L"abc", 0},
         {L"", 0},           {std::nullopt, 0}, {L"12abc", 12},     {L"99999999999", 2147483647},
-        {L"-99999999999", -2147483647 - 1},
+        {L"-99999999999", -2147483647 - 1}, {L"+5", 5}, {L" +12", 12},
     };
     for (const auto& c : cases) {
         RecordingWorkspace fresh;
@@ -168,22 +168,14 @@ TEST_F(CreatePbsV2ContainerTest, FaultSweep)
     bool untouched = false;
     workspace->SetResponse(L"42");
     ASSERT_EQ(S_OK, CallCreatePbs(services.Get(), workspace->Dispatch(), untouched));
-    RunFaultSweep({CallCreatePbs, workspace->Records(), kActivity,
+    RunFaultSweep({CallCreatePbs, PbsSteps(), kActivity,
                    [](RecordingWorkspace& w) { w.SetResponse(L"42"); }});
 }
 
 TEST_F(CreatePbsV2ContainerTest, DomFaultSweep)
 {
     RunDomFaultSweep({CallCreatePbs,
-                      {
-                          L"CreateInstance",
-                          L"createElement(\"CreatePbsV2Container\")",
-                          L"setAttribute(CreatePbsV2Container, \"templateOid\", VT_BSTR \"1001\")",
-                          L"setAttribute(CreatePbsV2Container, \"DisplayName\", VT_BSTR \"Area & 51\")",
-                          L"setAttribute(CreatePbsV2Container, \"ParentOID\", VT_BSTR \"77\")",
-                          L"putref_documentElement(CreatePbsV2Container)",
-                          L"get_xml",
-                      },
+                      L"<CreatePbsV2Container templateOid=\"1001\" DisplayName=\"Area &amp; 51\" ParentOID=\"77\"/>",
                       PbsPriming(), kActivity});
 }
 

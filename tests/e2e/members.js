@@ -1,13 +1,12 @@
 // End-to-end client in JScript: members called by name against the stand-in
 // workspace, the property get with an argument, an omitted optional argument,
-// and a failure's fields as JScript sees them (e.number, e.description). A
-// member that still answers E_NOTIMPL is reported as skipped.
-var E_NOTIMPL = 0x80004001;
+// and a failure's fields as JScript sees them (e.number, e.description).
+// Every failure is a FAIL line.
 var E_NOINTERFACE = 0x80004002;
 
 var svc = new ActiveXObject("TQCExplorerSvcs.TQCExplorerServices");
 var ws = new ActiveXObject("TQStandIns.Workspace");
-var failures = 0, skipped = 0, checked = 0;
+var failures = 0, checked = 0;
 
 function check(what, condition, detail) {
     if (condition) { checked++; return; }
@@ -26,19 +25,14 @@ function checkHas(what, text, part) {
 function lastRequest() { return ws.RequestText(ws.RequestCount - 1); }
 function lastMethod() { return ws.RequestMethod(ws.RequestCount - 1); }
 
-// Runs `call`; its checks run only when the member is built.
+// Runs `call`, then its checks on the result; a failing call is a FAIL.
 function member(name, call, checks) {
     var result;
     try {
         result = call();
     } catch (e) {
-        if ((e.number >>> 0) === E_NOTIMPL) {
-            skipped++;
-            WScript.Echo("SKIP " + name + " (not available in this build)");
-        } else {
-            failures++;
-            WScript.Echo("FAIL " + name + ": " + (e.number >>> 0).toString(16) + " " + e.description);
-        }
+        failures++;
+        WScript.Echo("FAIL " + name + ": " + (e.number >>> 0).toString(16) + " " + e.description);
         return;
     }
     checks(result);
@@ -101,6 +95,6 @@ try {
     checkHas("unknown method e.description", e.description, 'has no method "NoSuchMethod"');
 }
 
-WScript.Echo(checked + " checks passed, " + failures + " failed, " + skipped + " members skipped");
+WScript.Echo(checked + " checks passed, " + failures + " failed");
 if (failures > 0) WScript.Quit(1);
 WScript.Echo("END OK");

@@ -1,17 +1,15 @@
 ' End-to-end client: every member a script can call, by name, against the
 ' stand-in workspace and its sample project, checking each result and the
 ' request the member sent (read back from the workspace's request log).
-' A member that still answers E_NOTIMPL is reported as skipped; any other
-' failure is a FAIL line. The harness needs "END OK" and no FAIL line.
+' Every failure is a FAIL line. The harness needs "END OK" and no FAIL line.
 Option Explicit
 
-Const E_NOTIMPL = -2147467263
 Const E_NOINTERFACE = -2147467262
 Const TQSI_E_NOTFOUND = -2147220988
 Const TQSI_E_BADPLAN = -2147220976
 
-Dim svc, ws, failures, skipped, checked
-failures = 0 : skipped = 0 : checked = 0
+Dim svc, ws, failures, checked
+failures = 0 : checked = 0
 Set svc = CreateObject("TQCExplorerSvcs.TQCExplorerServices")
 Set ws = CreateObject("TQStandIns.Workspace")
 
@@ -33,14 +31,11 @@ Sub CheckHas(what, text, part)
 End Sub
 
 ' Looks at the error of the member call just made (under On Error Resume
-' Next): True when it succeeded; a skip for E_NOTIMPL, a FAIL otherwise.
+' Next): True when it succeeded, a FAIL otherwise.
 Function Ran(member)
     Ran = False
     If Err.Number = 0 Then
         Ran = True
-    ElseIf Err.Number = E_NOTIMPL Then
-        skipped = skipped + 1
-        WScript.Echo "SKIP " & member & " (not available in this build)"
     Else
         failures = failures + 1
         WScript.Echo "FAIL " & member & ": Err.Number " & Err.Number & " " & Err.Description
@@ -360,15 +355,10 @@ Sub FailuresAsAClientSeesThem()
     CheckHas "failure Err.Description HR", Err.Description, "HR=""E_NOINTERFACE"""
     Err.Clear
     r = svc.GetSubFolders(ws, 999, 1)
-    If Err.Number = E_NOTIMPL Then
-        skipped = skipped + 1
-        WScript.Echo "SKIP service failure through GetSubFolders (not available in this build)"
-    Else
-        CheckEqual "service failure Err.Number", TQSI_E_NOTFOUND, Err.Number
-        CheckEqual "service failure Err.Source", "TQCExplorerServices::GetSubFolders", Err.Source
-        CheckHas "service failure carries the service's description", Err.Description, "There is no folder 999"
-        CheckHas "service failure names the service", Err.Description, "Src=""TQDBExplorerSvcs.Main"""
-    End If
+    CheckEqual "service failure Err.Number", TQSI_E_NOTFOUND, Err.Number
+    CheckEqual "service failure Err.Source", "TQCExplorerServices::GetSubFolders", Err.Source
+    CheckHas "service failure carries the service's description", Err.Description, "There is no folder 999"
+    CheckHas "service failure names the service", Err.Description, "Src=""TQDBExplorerSvcs.Main"""
     Err.Clear
 End Sub
 
@@ -411,6 +401,6 @@ DatasheetLists
 FailuresAsAClientSeesThem
 DialogPlanFromAScript
 
-WScript.Echo checked & " checks passed, " & failures & " failed, " & skipped & " members skipped"
+WScript.Echo checked & " checks passed, " & failures & " failed"
 If failures > 0 Then WScript.Quit 1
 WScript.Echo "END OK"

@@ -39,6 +39,7 @@ TEST_P(CreateFolderAnswer, IsReadAsDecimalText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateFolderAnswer,
     testing::Values(AnswerCase{"Number", L"42", 42}, AnswerCase{"LeadingSpacesAndSign", L"  -7", -7},
+                    AnswerCase{"PlusSign", L"+5", 5}, AnswerCase{"SpacesThenPlusSign", L" +12", 12},
                     AnswerCase{"Letter", L"x", 0}, AnswerCase{"AngleBracket", L"<a/>", 0},
                     AnswerCase{"DigitsThenText", L"17</OID>", 17},
                     AnswerCase{"BeyondTheRangeIsClamped", L"99999999999", 2147483647},

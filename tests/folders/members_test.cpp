@@ -260,6 +260,7 @@ TEST_P(FolderMember, WithoutIWorkspaceFailsAsItsPatternSays)
 {
     const MemberCase& member = GetParam();
     ComPtr<IDispatch> notAWorkspace = NewNonWorkspace();
+    const int callsBefore = NonWorkspaceCalls();
     for (IDispatch* candidate : {static_cast<IDispatch*>(nullptr), notAWorkspace.Get()}) {
         std::wstring result;
         const HRESULT hr = member.call(services.Get(), candidate, result);
@@ -279,7 +280,7 @@ TEST_P(FolderMember, WithoutIWorkspaceFailsAsItsPatternSays)
                       error->description);
         }
     }
-    EXPECT_TRUE(workspace->Records().empty());
+    EXPECT_EQ(callsBefore, NonWorkspaceCalls()) << "the object that is no workspace was used";
 }
 
 // Members that hand the answer back: empty and null answers pass unchanged.

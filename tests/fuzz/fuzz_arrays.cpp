@@ -52,6 +52,27 @@ SAFEARRAY* RandomArray(FuzzRandom& random)
     return array;
 }
 
+// The integer at position p, read here from the array's data as the type it
+// was made with; false where the integer reader must skip the element.
+bool IntegerInData(SAFEARRAY* array, VARTYPE type, ULONG p, LONG& value)
+{
+    const BYTE* element = static_cast<const BYTE*>(array->pvData) + static_cast<size_t>(p) * array->cbElements;
+    switch (type) {
+    case VT_I2: value = *reinterpret_cast<const SHORT*>(element); return true;
+    case VT_I4: value = *reinterpret_cast<const LONG*>(element); return true;
+    case VT_VARIANT: {
+        VARIANT converted;
+        VariantInit(&converted);
+        const HRESULT hr =
+            VariantChangeType(&converted, const_cast<VARIANT*>(reinterpret_cast<const VARIANT*>(element)), 0, VT_I4);
+        value = converted.lVal;
+        VariantClear(&converted);
+        return SUCCEEDED(hr);
+    }
+    default: return false;
+    }
+}
+
 } // namespace
 
 int FuzzArrayReaders(FuzzRandom& random, long inputs)
@@ -75,9 +96,16 @@ int FuzzArrayReaders(FuzzRandom& random, long inputs)
                     ++problems;
                 }
             }
-            for (ULONG p = 0; p < integers.Count(); ++p) {
+            VARTYPE type = VT_EMPTY;
+            SafeArrayGetVartype(array, &type);
+            const bool integerType = type == VT_I2 || type == VT_I4 || type == VT_VARIANT;
+            const ULONG elements = oneDimension && integerType ? array->rgsabound[0].cElements : 0;
+            if (integers.Count() != elements) ++problems;
+            for (ULONG p = 0; p < integers.Count() && p < elements; ++p) {
                 LONG value = 0;
-                integers.IntegerAt(p, value);
+                LONG expected = 0;
+                const bool read = integers.IntegerAt(p, value);
+                if (read != IntegerInData(array, type, p, expected) || (read && value != expected)) ++problems;
             }
             if (texts.ElementAt(texts.Count()) != nullptr) ++problems;
         }

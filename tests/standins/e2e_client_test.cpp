@@ -1,6 +1,5 @@
 // End-to-end from a C++ client through both registered DLLs: the members
 // whose SAFEARRAY(long) and SAFEARRAY(BSTR) parameters no script can pass.
-// A member that still answers E_NOTIMPL is skipped with a note.
 #include "standinclient.h"
 
 namespace {
@@ -20,9 +19,6 @@ protected:
     ComPtr<IDispatch> pWorkspace;
 };
 
-// Every member is built: one that answers E_NOTIMPL is a regression.
-#define EXPECT_BUILT(hr, member) ASSERT_NE(E_NOTIMPL, (hr)) << member " answered E_NOTIMPL"
-
 TEST_F(EndToEndClient, CreateDatasheetsPairsObjectsWithTemplatesInTheCase)
 {
     ScopedSafeArray objects(LongArray({1002, 1005}));
@@ -30,7 +26,6 @@ TEST_F(EndToEndClient, CreateDatasheetsPairsObjectsWithTemplatesInTheCase)
     ScopedBstr result;
     const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 2, VARIANT_TRUE,
                                                   result.Receive());
-    EXPECT_BUILT(hr, "CreateDatasheets");
     ASSERT_EQ(S_OK, hr);
     EXPECT_TRUE(Contains(FromBstr(result.Get()), L"<Datasheet DocumentId=\"9003\" Status=\"1\" ObjectId=\"1002\" TemplateId=\"DS-VESSEL\"/>"))
         << Narrow(FromBstr(result.Get()));
@@ -49,7 +44,6 @@ TEST_F(EndToEndClient, CreateDatasheetsReportsTheServiceRefusal)
     const std::wstring before = ProjectXml();
     SentinelBstr result;
     const HRESULT hr = services->CreateDatasheets(pWorkspace.Get(), objects.Receive(), templates.Receive(), 1, VARIANT_FALSE, result.Out());
-    EXPECT_BUILT(hr, "CreateDatasheets");
     EXPECT_EQ(TQSI_E_REFUSED, hr);
     EXPECT_TRUE(result.Untouched()) << Narrow(result.Text());
     ExpectError(L"TQCExplorerServices::CreateDatasheets", L"is for Pump objects, not for Vessel");
@@ -61,7 +55,6 @@ TEST_F(EndToEndClient, ListDatasheetsByTemplateSendsEachTemplate)
     ScopedSafeArray templates(TextArray({L"DS-COMPRESSOR", L"DS-PUMP"}));
     ScopedBstr result;
     const HRESULT hr = services->ListDatasheetsByTemplate(pWorkspace.Get(), templates.Receive(), result.Receive());
-    EXPECT_BUILT(hr, "ListDatasheetsByTemplate");
     ASSERT_EQ(S_OK, hr);
     const std::wstring listing = FromBstr(result.Get());
     EXPECT_TRUE(Contains(listing, L"<Datasheet Status=\"0\" ObjectId=\"1003\" TemplateId=\"DS-COMPRESSOR\"")) << Narrow(listing);
@@ -80,7 +73,6 @@ TEST_F(EndToEndClient, AddFolderContentTakesAVariantArray)
 {
     ScopedSafeArray contents(VariantLongArray({1005, 1004}));
     const HRESULT hr = services->AddFolderContent(pWorkspace.Get(), 110, contents.Get());
-    EXPECT_BUILT(hr, "AddFolderContent");
     ASSERT_EQ(S_OK, hr);
     EXPECT_EQ(L"<AddFolderContent FolderID=\"110\"><ObjectID>1005</ObjectID><ObjectID>1004</ObjectID></AddFolderContent>",
               LoggedRequest(LogCount() - 1));

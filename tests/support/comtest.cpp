@@ -1,7 +1,6 @@
 #include "comtest.h"
 
-#include "core/errordescription.h"
-#include "core/textbuffer.h"
+#include <cwchar>
 
 ULONG RefCount(IUnknown* object)
 {
@@ -96,9 +95,21 @@ std::vector<std::wstring> DescriptionLines(const std::wstring& description)
 
 std::wstring SystemTextOf(HRESULT hr)
 {
-    CTextBuffer text;
-    ErrorDescription::SystemText(text, hr);
-    return text.Text();
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(hr), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512,
+                                        nullptr);
+    if (length == 0 || length >= 512) {
+        wchar_t unknown[64];
+        swprintf(unknown, 64, L"Unknown error 0x%lX", static_cast<unsigned long>(hr));
+        return unknown;
+    }
+    std::wstring message(text, length);
+    if (message.size() > 1 && message.back() == L'\n') {
+        message.pop_back();
+        if (!message.empty() && message.back() == L'\r') message.pop_back();
+    }
+    return message;
 }
 
 std::string Narrow(const std::wstring& text)

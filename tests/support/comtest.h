@@ -63,7 +63,9 @@ TQCExplorerServices& ServicesClass(ITQCExplorerServices* services);
 // Splits an error description at "\r\n".
 std::vector<std::wstring> DescriptionLines(const std::wstring& description);
 
-// System text of an HRESULT exactly as the library computes it.
+// The system's message for an HRESULT as the platform's message function
+// gives it, asked for here directly, without its closing line break; for a
+// code without a message, "Unknown error 0x" and the code in uppercase hex.
 std::wstring SystemTextOf(HRESULT hr);
 
 // Wide strings print readably in failure messages.

@@ -28,6 +28,22 @@ void MemberTest::TearDown()
     EXPECT_EQ(m_taskBlocksBefore, LiveTaskBlocks()) << "BSTRs or SAFEARRAYs were not freed";
 }
 
+namespace {
+
+// The records with the request text replaced by "SetRequestXml(<request>)"
+// where the expected steps hold that placeholder.
+Steps WithPlaceholdersOf(const Steps& expected, Steps records)
+{
+    for (size_t i = 0; i < expected.size() && i < records.size(); ++i) {
+        if (expected[i] == kRequestPlaceholder && records[i].rfind(L"SetRequestXml(", 0) == 0) {
+            records[i] = kRequestPlaceholder;
+        }
+    }
+    return records;
+}
+
+} // namespace
+
 void RunFaultSweep(const SweepCase& sweep)
 {
     ASSERT_FALSE(sweep.steps.empty());
@@ -46,8 +62,8 @@ void RunFaultSweep(const SweepCase& sweep)
             bool untouched = false;
             const HRESULT hr = sweep.call(services.Get(), workspace.Dispatch(), untouched);
             EXPECT_EQ(injected, hr);
-            ExpectRecords(Steps(sweep.steps.begin(), sweep.steps.begin() + static_cast<Steps::difference_type>(step) + 1),
-                          workspace.Records());
+            const Steps made(sweep.steps.begin(), sweep.steps.begin() + static_cast<Steps::difference_type>(step) + 1);
+            ExpectRecords(made, WithPlaceholdersOf(made, workspace.Records()));
             EXPECT_TRUE(untouched) << "the result was written on a failure";
             const auto error = TakeErrorObject();
             ASSERT_TRUE(error.has_value());

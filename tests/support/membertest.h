@@ -15,6 +15,10 @@
 
 using Steps = std::vector<std::wstring>;
 
+// An expected step that stands for SetRequestXml with any text, where the
+// request's content is checked on its own.
+inline const std::wstring kRequestPlaceholder = L"SetRequestXml(<request>)";
+
 // Prints each record on its own line when a sequence differs.
 void ExpectRecords(const Steps& expected, const Steps& actual);
 
@@ -37,7 +41,7 @@ private:
 struct SweepCase
 {
     std::function<HRESULT(ITQCExplorerServices* services, IDispatch* pWorkspace, bool& resultUntouched)> call;
-    Steps steps;               // the full call record of a successful call
+    Steps steps;               // the full call record of a successful call (may hold kRequestPlaceholder)
     const wchar_t* activity;   // the error object's expected source
     // Prepares each fresh workspace (responses the member needs), optional.
     std::function<void(RecordingWorkspace&)> prepare;

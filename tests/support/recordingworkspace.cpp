@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<int> g_liveObjects{0};
+std::atomic<int> g_nonWorkspaceCalls{0};
 
 // IErrorRecords and the extended error object are not in every SDK's libuuid.
 const IID kIidErrorRecords = {0x0c733a67, 0x2a1c, 0x11ce, {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d}};
@@ -278,16 +279,24 @@ public:
     }
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
+    // Any use of the object beyond asking for its interfaces is counted.
     STDMETHOD(GetTypeInfoCount)(UINT* count) override
     {
         if (count) *count = 0;
-        return S_OK;
+        return Used(S_OK);
     }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return Used(E_NOTIMPL); }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return Used(E_NOTIMPL); }
     STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
-        return E_NOTIMPL;
+        return Used(E_NOTIMPL);
+    }
+
+private:
+    static HRESULT Used(HRESULT hr)
+    {
+        ++g_nonWorkspaceCalls;
+        return hr;
     }
 };
 
@@ -338,6 +347,11 @@ std::vector<std::wstring> RecordingWorkspace::Requests() const
 size_t RecordingWorkspace::CallObjectsCreated() const
 {
     return m_state->callObjects;
+}
+
+int NonWorkspaceCalls()
+{
+    return g_nonWorkspaceCalls;
 }
 
 ComPtr<IDispatch> NewNonWorkspace()

@@ -84,3 +84,6 @@ private:
 
 // An IDispatch object that offers no IWorkspace.
 ComPtr<IDispatch> NewNonWorkspace();
+// The calls made through IDispatch on every such object so far: a member
+// handed one must refuse it without using it.
+int NonWorkspaceCalls();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Loads and caches what the platform keeps for the process on the first call
@@ -35,10 +37,44 @@ void WarmUpCallsByName()
     services->Release();
 }
 
+// The platform reads its BSTR cache setting once, when oleaut32 attaches to
+// the process: with the cache on, freed texts stay allocated and every balance
+// check would report them as leaks. A run without OANOCACHE starts itself
+// again with it and answers the exit code of that run; false when it cannot.
+bool RanAgainWithoutTheBstrCache(int& exitCode)
+{
+    if (GetEnvironmentVariableW(L"OANOCACHE", nullptr, 0) != 0) return false;
+    if (!SetEnvironmentVariableW(L"OANOCACHE", L"1")) return false;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::wstring commandLine = GetCommandLineW();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    struct OwnedHandles
+    {
+        PROCESS_INFORMATION& process;
+        ~OwnedHandles()
+        {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    } owned{process};
+    DWORD code = 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    exitCode = static_cast<int>(code);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    int rerunExitCode = 0;
+    if (RanAgainWithoutTheBstrCache(rerunExitCode)) return rerunExitCode;
     testing::InitGoogleTest(&argc, argv);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     _Module.Init(g_objectMap, GetModuleHandleW(nullptr), &LIBID_TQCExplorerSvcs);
