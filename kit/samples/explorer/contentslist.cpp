@@ -1,0 +1,115 @@
+// contentslist.cpp: the contents list.
+#include "contentslist.h"
+
+#include "xml.h"
+
+namespace {
+
+const wchar_t kDescriptionRequest[] = L"<DataRequest><Attribute Name=\"Description\"/></DataRequest>";
+
+void AddColumn(HWND list, int index, const wchar_t* title, int width)
+{
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(title);
+    column.cx = width;
+    ListView_InsertColumn(list, index, &column);
+}
+
+void SetCell(HWND list, int row, int column, const std::wstring& text)
+{
+    ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text.c_str()));
+}
+
+} // namespace
+
+HWND ContentsList::Create(HWND parent, int id)
+{
+    m_list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 0, 0, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
+    AddColumn(m_list, 0, L"Name", 190);
+    AddColumn(m_list, 1, L"Class", 90);
+    AddColumn(m_list, 2, L"Description", 230);
+    AddColumn(m_list, 3, L"OID", 60);
+    return m_list;
+}
+
+bool ContentsList::ShowFolder(ExplorerServices& services, long folderId, const std::wstring& folderClass)
+{
+    std::wstring xml;
+    if (folderClass == L"DocumentFolder") {
+        if (!services.GetDocumentFolderContentDeep(folderId, xml)) return false;
+        Fill(xml, L"/DocumentFolderContents/Document");
+    } else {
+        if (!services.GetFolderContents(folderId, kDescriptionRequest, xml)) return false;
+        Fill(xml, L"/FolderContents/Object");
+    }
+    return true;
+}
+
+bool ContentsList::ShowPipe(ExplorerServices& services, long folderId, long pipeId)
+{
+    std::wstring xml;
+    if (!services.GetPipeContents(folderId, kDescriptionRequest, pipeId, xml)) return false;
+    Fill(xml, L"/FolderContents/Object");
+    return true;
+}
+
+void ContentsList::Clear()
+{
+    ListView_DeleteAllItems(m_list);
+    m_rows.clear();
+}
+
+void ContentsList::Fill(const std::wstring& xml, const wchar_t* rowsPath)
+{
+    XmlDocument answer;
+    answer.Load(xml);
+    Clear();
+    for (const XmlNode& node : answer.Select(rowsPath)) {
+        ContentRow row;
+        row.id = _wtol(node.Attribute(L"OID").c_str());
+        row.name = node.Attribute(L"Name");
+        row.objectClass = node.Attribute(L"Class");
+        row.isPipe = node.Attribute(L"IsPipe") == L"True";
+        std::wstring description;
+        for (const XmlNode& attribute : node.Select(L"Attribute[@Name='Description']")) description = attribute.Attribute(L"Value");
+        if (description.empty() && !node.Attribute(L"FolderOID").empty()) description = L"in folder " + node.Attribute(L"FolderOID");
+
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = static_cast<int>(m_rows.size());
+        item.pszText = const_cast<wchar_t*>(row.name.c_str());
+        item.lParam = static_cast<LPARAM>(m_rows.size());
+        const int index = ListView_InsertItem(m_list, &item);
+        SetCell(m_list, index, 1, row.isPipe ? row.objectClass + L" (open: Enter)" : row.objectClass);
+        SetCell(m_list, index, 2, description);
+        SetCell(m_list, index, 3, std::to_wstring(row.id));
+        m_rows.push_back(row);
+    }
+}
+
+const ContentRow* ContentsList::Focused() const
+{
+    const int index = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED | LVNI_SELECTED);
+    return index >= 0 && index < Count() ? &m_rows[static_cast<size_t>(index)] : nullptr;
+}
+
+std::vector<long> ContentsList::SelectedIds() const
+{
+    std::vector<long> ids;
+    for (int index = ListView_GetNextItem(m_list, -1, LVNI_SELECTED); index >= 0;
+         index = ListView_GetNextItem(m_list, index, LVNI_SELECTED)) {
+        if (index < Count()) ids.push_back(m_rows[static_cast<size_t>(index)].id);
+    }
+    return ids;
+}
+
+const ContentRow* ContentsList::FocusChange(const NMLISTVIEW& change) const
+{
+    const bool nowSelected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
+    if (!nowSelected || change.iItem < 0 || change.iItem >= Count()) return nullptr;
+    return &m_rows[static_cast<size_t>(change.iItem)];
+}
