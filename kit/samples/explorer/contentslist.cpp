@@ -30,8 +30,8 @@ HWND ContentsList::Create(HWND parent, int id)
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
     AddColumn(m_list, 0, L"Name", 190);
-    AddColumn(m_list, 1, L"Class", 90);
-    AddColumn(m_list, 2, L"Description", 230);
+    AddColumn(m_list, 1, L"Class", 120);
+    AddColumn(m_list, 2, L"Description", 220);
     AddColumn(m_list, 3, L"OID", 60);
     return m_list;
 }
