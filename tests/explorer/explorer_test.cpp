@@ -8,6 +8,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ enum Command {
     IDM_NEWFOLDER = 1010,
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
+    IDM_PASTE_MOVE = 1023,
     IDM_DATASHEETSFOROBJECT = 1051,
     IDM_LOCATEDRAWINGS = 1075,
 };
@@ -69,7 +72,8 @@ class ExplorerSession : public ::testing::Test
 protected:
     void Launch(const std::wstring& extraArguments = L"")
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         m_log = TempFolder() + L"tqexplorer-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::wstring(name.begin(), name.end()) + L".log";
         DeleteFileW(m_log.c_str());
@@ -83,7 +87,8 @@ protected:
     {
         EXPECT_EQ(0u, m_driver.Close());
         std::vector<std::wstring> calls;
-        for (const std::wstring& line : ReadLines(m_log)) calls.push_back(line.substr(line.find(L' ') + 1));
+        for (const std::wstring& line : ReadLines(m_log))
+            calls.push_back(iswdigit(line[0]) ? line.substr(line.find(L' ') + 1) : line);
         DeleteFileW(m_log.c_str());
         return calls;
     }
@@ -103,6 +108,32 @@ protected:
     ExplorerDriver m_driver;
     std::wstring m_log;
 };
+
+// The calls as the request log lists them.
+std::wstring SubFolders(long folder)
+{
+    return L"TQDBExplorerSvcs.Main GetSubFolders: <GetSubFolders FolderOID=\"" + std::to_wstring(folder) + L"\" Depth=\"1\"/>";
+}
+std::wstring Contents(long folder)
+{
+    return L"TQDBExplorerSvcs.Main GetFolderContents: <GetFolderContents FolderOID=\"" + std::to_wstring(folder) +
+           L"\" Filter=\"\"><DataRequest><Attribute Name=\"Description\"/></DataRequest></GetFolderContents>";
+}
+std::wstring FolderInfo(long folder)
+{
+    return L"TQDBExplorerSvcs.Main GetFolderInfoForPbs: <GetFolderInfoForPbs OID=\"" + std::to_wstring(folder) + L"\"/>";
+}
+std::wstring Properties(long object)
+{
+    return L"TQDBExplorerSvcs.Main GetObjectProperties: <GetObjectProperties OID=\"" + std::to_wstring(object) +
+           L"\" MultipleOIDs=\"\"  />";
+}
+std::vector<std::wstring> Calls(std::initializer_list<std::wstring> calls)
+{
+    return std::vector<std::wstring>(calls);
+}
+// The explorer's last line: once it let the workspace go, nothing held it.
+const wchar_t kAllReleased[] = L"references left: 0";
 
 const wchar_t kStartCalls[][120] = {
     L"TQDBExplorerSvcs.Main GetUnitSets: (no request)",
@@ -146,8 +177,290 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
     EXPECT_TRUE(m_driver.IsOpen(m_driver.TreeItem(L"North Field Gas Plant")));
     EXPECT_TRUE(m_driver.TakeBoxes().empty());
 
+    EXPECT_EQ(Calls({
+                  kStartCalls[0], kStartCalls[1], kStartCalls[2],
+                  // Selecting the top folder shows it; opening it asks for its children, once.
+                  Contents(100), FolderInfo(100), SubFolders(100),
+                  Contents(120), FolderInfo(120), SubFolders(120),
+                  Contents(110), FolderInfo(110),
+                  L"TQDBExplorerSvcs.Main GetObjectAttributes: <Attributes AllCases=\"1\" OID=\"1001\" MultipleOIDs=\"\" "
+                  L"AllAttributes=\"true\" IncludeAssociations=\"false\" IncludeSystem=\"false\" IncludeDeprecated=\"false\" "
+                  L"ForceAttributeView=\"false\" UnitSet=\"SI\" ClassView=\"\" CaseName=\"\" SpecificAttributes=\"\"/>",
+                  Properties(1001),
+                  // Shutting and opening the top folder again: it is selected anew, no GetSubFolders.
+                  Contents(100), FolderInfo(100),
+                  kAllReleased,
+              }),
+              CloseAndReadLog());
+}
+
+
+// Types into an edit field of a dialog of the explorer.
+void Type(HWND dialog, int field, const wchar_t* text)
+{
+    SendMessageW(GetDlgItem(dialog, field), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+std::wstring FieldText(HWND dialog, int field)
+{
+    wchar_t text[512] = {};
+    SendMessageW(GetDlgItem(dialog, field), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+
+// The calls every session on the sample project starts with, up to the
+// selected folder Area 100 - Inlet under the opened top folder.
+std::vector<std::wstring> CallsToArea100()
+{
+    return {kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100), SubFolders(100),
+            Contents(110), FolderInfo(110)};
+}
+
+std::vector<std::wstring> Then(std::vector<std::wstring> calls, std::initializer_list<std::wstring> more)
+{
+    calls.insert(calls.end(), more);
+    return calls;
+}
+
+std::wstring Attributes(long object)
+{
+    return L"TQDBExplorerSvcs.Main GetObjectAttributes: <Attributes AllCases=\"1\" OID=\"" + std::to_wstring(object) +
+           L"\" MultipleOIDs=\"\" AllAttributes=\"true\" IncludeAssociations=\"false\" IncludeSystem=\"false\" "
+           L"IncludeDeprecated=\"false\" ForceAttributeView=\"false\" UnitSet=\"SI\" ClassView=\"\" CaseName=\"\" "
+           L"SpecificAttributes=\"\"/>";
+}
+
+const std::vector<std::wstring> kArea100Rows = {
+    L"P-101A | Pump | Inlet feed pump & booster | 1001",
+    L"V-100 | Vessel | Inlet separator | 1002",
+    L"L-2001-6in | Pipe (open: Enter) | Pump discharge line | 2001",
+};
+
+TEST_F(ExplorerSession, NewFolderAppearsUnderTheSelectedFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    std::wstring offeredClass, offeredName;
+    m_driver.Command(IDM_NEWFOLDER, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"New folder") return false;
+        offeredClass = FieldText(dialog, IDC_FOLDERCLASS);
+        offeredName = FieldText(dialog, IDC_FOLDERNAME);
+        Type(dialog, IDC_FOLDERNAME, L"Train B");
+        Press(dialog, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L"UnitFolder", offeredClass) << "the first folder class the folder can hold";
+    EXPECT_EQ(L"New folder", offeredName);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(std::vector<std::wstring>({L"Train B"}),
+              m_driver.TreeChildren(m_driver.TreeItem(L"North Field Gas Plant/Area 100 - Inlet")));
+    EXPECT_EQ(L"Created folder 9003 \"Train B\"", m_driver.StatusText(2));
+
+    // A cancelled dialog creates nothing and is no failure.
+    m_driver.Command(IDM_NEWFOLDER, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"New folder") return false;
+        Press(dialog, IDCANCEL);
+        return true;
+    });
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(L"New folder cancelled", m_driver.StatusText(2));
+    EXPECT_EQ(Then(CallsToArea100(),
+                   {L"TQDBExplorerSvcs.Main CreateFolder: <CreateFolder Class=\"UnitFolder\" DisplayName=\"Train B\" ParentOID=\"110\"/>",
+                    SubFolders(110), kAllReleased}),
+              CloseAndReadLog());
+}
+
+TEST_F(ExplorerSession, CopiedObjectsAreAddedToAnotherFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0, 1});
+    m_driver.Command(IDM_COPY);
+    EXPECT_EQ(L"Copied objects 1001, 1002", m_driver.StatusText(2));
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant/Area 200 - Compression"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 200 - Compression/Train A"));
+    m_driver.Command(IDM_ADDTOFOLDER);
+    EXPECT_EQ(std::vector<std::wstring>({
+                  L"K-201 | Compressor | First stage compressor | 1003",
+                  L"PT-201 | Transmitter | Suction pressure transmitter | 1004",
+                  L"P-101A | Pump | Inlet feed pump & booster | 1001",
+                  L"V-100 | Vessel | Inlet separator | 1002",
+              }),
+              m_driver.Rows(m_driver.Contents()));
+    EXPECT_EQ(L"4 objects in Train A", m_driver.StatusText(0));
+    EXPECT_EQ(L"Added objects 1001, 1002 to Train A", m_driver.StatusText(2));
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(Then(CallsToArea100(),
+                   {Attributes(1001), Properties(1001), Attributes(1002), Properties(1002),
+                    Contents(120), FolderInfo(120), SubFolders(120), Contents(121), FolderInfo(121),
+                    L"TQDBExplorerSvcs.Main AddFolderContent: <AddFolderContent FolderID=\"121\"><ObjectID>1001</ObjectID>"
+                    L"<ObjectID>1002</ObjectID></AddFolderContent>",
+                    Contents(121), FolderInfo(121), kAllReleased}),
+              CloseAndReadLog());
+}
+
+// CreateDatasheetsByObject for V-100 with the stand-in dialogs answering
+// from a plan: a choice, a cancel, a dialog that fails.
+struct DatasheetCase
+{
+    const wchar_t* plan;
+    const wchar_t* status;
+    std::vector<std::wstring> box; // the error box: title, then its text; none when empty
+};
+
+class DatasheetsForAnObject : public ExplorerSession, public ::testing::WithParamInterface<DatasheetCase>
+{
+};
+
+TEST_P(DatasheetsForAnObject, ShowTheDialogsWhileTheExplorerWaits)
+{
+    const DatasheetCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch(std::wstring(L"--dialog-plan \"") + c.plan + L"\""));
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    const std::vector<std::wstring> details = m_driver.Rows(m_driver.Details());
+    m_driver.Command(IDM_DATASHEETSFOROBJECT);
+    const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
+    if (c.box.empty()) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(c.box[0], boxes[0].title);
+        std::wstring text;
+        for (size_t i = 1; i < c.box.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + c.box[i];
+        EXPECT_EQ(text, boxes[0].text);
+    }
+    EXPECT_EQ(c.status, m_driver.StatusText(2));
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"CreateDatasheetsByObject: "));
+    EXPECT_EQ(details, m_driver.Rows(m_driver.Details())) << "the view is as it was";
+    EXPECT_EQ(kArea100Rows, m_driver.Rows(m_driver.Contents()));
     const std::vector<std::wstring> calls = CloseAndReadLog();
-    for (const std::wstring& call : calls) printf("%ls\n", call.c_str());
+    ASSERT_FALSE(calls.empty());
+    const std::wstring listing =
+        L"TQDBDatasheetSvcs.Main ListDatasheetsByObject: <XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByObject>"
+        L"<ObjectId>1002</ObjectId></ListDatasheetsByObject></XMLMessage>";
+    const auto found = std::find(calls.begin(), calls.end(), listing);
+    EXPECT_NE(calls.end(), found) << "the datasheets of the object are listed first";
+    EXPECT_EQ(Then(CallsToArea100(), {Attributes(1002), Properties(1002)}),
+              std::vector<std::wstring>(calls.begin(), found));
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, DatasheetsForAnObject,
+    ::testing::Values(
+        DatasheetCase{L"Datasheets=0; AsBuilt=yes; Case=Normal operation", L"Datasheets 9003 (status 1) for object 1002", {}},
+        DatasheetCase{L"Datasheets=cancel", L"No datasheet created", {}},
+        DatasheetCase{L"Datasheets=7",
+                      L"CreateDatasheetsByObject failed: 0x80040210",
+                      {L"TQExplorer: CreateDatasheetsByObject failed",
+                       L"CreateDatasheetsByObject failed: HRESULT 0x80040210",
+                       L"Source: TQCExplorerServices::CreateDatasheetByObject", L"",
+                       L"<TQError Desc=\"Unknown error 0x80040210\" HR=\"0x80040210\" />",
+                       L"<TQError Desc=\"Unknown error 0x80040210\" HR=\"0x80040210\" />",
+                       L"<TQError Desc=\"Unknown error 0x80040210\" HR=\"0x80040210\" />"}}));
+
+TEST_F(ExplorerSession, AnObjectThatIsNotThereAnyMoreIsShownAndTheViewStays)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant/Area 200 - Compression"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0});
+    m_driver.Command(IDM_COPY);
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 200 - Compression/Train A"));
+    // Moved once from Area 100 to Train A; the second move finds it gone from Area 100.
+    m_driver.Command(IDM_PASTE_MOVE);
+    EXPECT_EQ(L"Pasted objects 1001 into Train A", m_driver.StatusText(2));
+    m_driver.SelectRows({2});
+    const std::vector<std::wstring> rows = m_driver.Rows(m_driver.Contents());
+    const std::vector<std::wstring> details = m_driver.Rows(m_driver.Details());
+    EXPECT_EQ(std::vector<std::wstring>({L"K-201 | Compressor | First stage compressor | 1003",
+                                         L"PT-201 | Transmitter | Suction pressure transmitter | 1004",
+                                         L"P-101A | Pump | Inlet feed pump & booster | 1001"}),
+              rows);
+
+    size_t colours = 0;
+    m_driver.Command(IDM_PASTE_MOVE, [&](HWND, const ShownBox& shown) {
+        if (shown.title.find(L"failed") != std::wstring::npos) colours = m_driver.Screenshot(PictureFolder() + L"error.bmp");
+        return false; // recorded and closed as usual
+    });
+    EXPECT_GT(colours, 16u) << "a blank picture, or no error box";
+    const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"TQExplorer: PasteFolderContents failed", boxes[0].title);
+    EXPECT_EQ(L"PasteFolderContents failed: HRESULT 0x80040204\r\n"
+              L"Source: TQCExplorerServices::PasteFolderContents\r\n\r\n"
+              L"<TQError Desc=\"Folder 110 holds no object 1001\" HR=\"0x80040204\" />\r\n"
+              L"<TQError Desc=\"Folder 110 holds no object 1001\" Src=\"TQDBExplorerSvcs.Main\" HR=\"0x80040204\" />",
+              boxes[0].text);
+    // The view is as it was: the same folder selected, its rows, the object's details.
+    EXPECT_EQ(L"Train A", m_driver.TreeText(m_driver.SelectedFolder()));
+    EXPECT_EQ(rows, m_driver.Rows(m_driver.Contents()));
+    EXPECT_EQ(details, m_driver.Rows(m_driver.Details()));
+    EXPECT_EQ(L"3 objects in Train A", m_driver.StatusText(0));
+    EXPECT_EQ(L"PasteFolderContents failed: 0x80040204", m_driver.StatusText(2));
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"PasteFolderContents: "));
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_GE(calls.size(), 2u);
+    const std::wstring move = L"<PasteFolderContents TargetFolderID=\"121\" PasteType=\"3\" SourceFolderID=\"110\">"
+                              L"<ObjectID>1001</ObjectID></PasteFolderContents>";
+    EXPECT_EQ(L"TQDBExplorerSvcs.Main PasteFolderContents failed 0x80040204: " + move, calls[calls.size() - 2])
+        << "the failed call is the last, and no call follows it";
+    EXPECT_EQ(Calls({kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100), SubFolders(100),
+                     Contents(120), FolderInfo(120), SubFolders(120), Contents(110), FolderInfo(110)}),
+              std::vector<std::wstring>(calls.begin(), calls.begin() + 11));
+    EXPECT_EQ(Calls({Attributes(1001), Properties(1001), Contents(121), FolderInfo(121),
+                     L"TQDBExplorerSvcs.Main PasteFolderContents: " + move, Contents(121), FolderInfo(121),
+                     Attributes(1001), Properties(1001)}),
+              std::vector<std::wstring>(calls.begin() + 11, calls.end() - 2));
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
+TEST_F(ExplorerSession, AWorkspaceThatIsNotOneIsShownAtTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch(L"--workspace Scripting.Dictionary"));
+    const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
+    ASSERT_EQ(3u, boxes.size());
+    EXPECT_EQ(L"TQExplorer: GetUnitSets failed", boxes[0].title);
+    EXPECT_EQ(L"GetUnitSets failed: HRESULT 0x80004002\r\nSource: TQCExplorerServices::GetUnitSets\r\n\r\n"
+              L"<TQError Desc=\"Unknown error 0x80004002\" HR=\"E_NOINTERFACE\" />",
+              boxes[0].text);
+    EXPECT_EQ(L"TQExplorer: GetModifyViewAttrPriviledge failed", boxes[1].title);
+    EXPECT_EQ(L"TQExplorer: GetSubFolders failed", boxes[2].title);
+    for (const ShownBox& box : boxes) printf("%ls\n", box.text.c_str());
+    EXPECT_TRUE(m_driver.TreeChildren(nullptr).empty());
+    EXPECT_EQ(L"GetSubFolders failed: 0x80070057", m_driver.StatusText(2));
+    EXPECT_EQ(0u, m_driver.Close());
+}
+
+TEST_F(ExplorerSession, PicturesOfTheDatasheetDialogOverTheExplorer)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant/Area 200 - Compression"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    size_t colours = 0;
+    std::wstring dialogTitle;
+    m_driver.Command(IDM_DATASHEETSFOROBJECT, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title.rfind(L"TQExplorer", 0) == 0) return false;
+        dialogTitle = shown.title;
+        colours = m_driver.Screenshot(PictureFolder() + L"datasheets.bmp");
+        Press(dialog, IDCANCEL);
+        return true;
+    });
+    printf("dialog: %ls\n", dialogTitle.c_str());
+    EXPECT_GT(colours, 16u) << "a blank picture, or no dialog";
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(L"No datasheet created", m_driver.StatusText(2)) << "a cancelled dialog is no failure";
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(kAllReleased, calls.back());
 }
 
 } // namespace

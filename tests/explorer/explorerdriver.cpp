@@ -1,6 +1,8 @@
 // explorerdriver.cpp: starting, driving and reading TQExplorer.
 #include "explorerdriver.h"
 
+#include <gtest/gtest.h>
+
 #include <stdio.h>
 
 #include <set>
@@ -139,40 +141,54 @@ DWORD ExplorerDriver::Close()
     return code;
 }
 
-void ExplorerDriver::Pump(const bool& done, const BoxHandler& handler)
+size_t ExplorerDriver::HandleBoxes(const BoxHandler& handler)
 {
-    const DWORD start = GetTickCount();
-    while (!done && GetTickCount() - start < kPatienceMs) {
-        for (HWND box : DialogsOf(m_process.dwProcessId)) {
-            const ShownBox shown = Describe(box);
-            if (handler && handler(box, shown)) continue;
+    size_t handled = 0;
+    for (HWND box : DialogsOf(m_process.dwProcessId)) {
+        const ShownBox shown = Describe(box);
+        ++handled;
+        if (!handler || !handler(box, shown)) {
             m_boxes.push_back(shown);
             Press(box, IDOK);
         }
+        // The explorer goes on once the box is gone.
+        const DWORD start = GetTickCount();
+        while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
+    }
+    return handled;
+}
+
+size_t ExplorerDriver::Pump(const bool& done, const BoxHandler& handler)
+{
+    size_t handled = 0;
+    const DWORD start = GetTickCount();
+    while (!done) {
+        if (GetTickCount() - start > kPatienceMs) {
+            ADD_FAILURE() << "the explorer did not handle a message within a minute";
+            break;
+        }
+        handled += HandleBoxes(handler);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
+    return handled;
 }
 
 LRESULT ExplorerDriver::Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler)
 {
     std::pair<bool, LRESULT> outcome(false, 0);
     SendMessageCallbackW(window, message, wParam, lParam, Delivered, reinterpret_cast<ULONG_PTR>(&outcome));
-    Pump(outcome.first, handler);
-    // A box can still be up when the message was handled inside its own
-    // loop: deal with it, and wait until the explorer is back in its own loop.
-    while (!DialogsOf(m_process.dwProcessId).empty()) {
+    size_t handled = Pump(outcome.first, handler);
+    // A message sent to an explorer that shows a box is handled in the
+    // box's own loop. Until a message is handled with no box shown since,
+    // boxes may still come, one after another.
+    do {
         std::pair<bool, LRESULT> idle(false, 0);
         SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&idle));
-        for (HWND box : DialogsOf(m_process.dwProcessId)) {
-            const ShownBox shown = Describe(box);
-            if (handler && handler(box, shown)) continue;
-            m_boxes.push_back(shown);
-            Press(box, IDOK);
-        }
-        Pump(idle.first, handler);
-    }
+        handled = Pump(idle.first, handler);
+        handled += HandleBoxes(handler);
+    } while (handled > 0);
     return outcome.second;
 }
 
@@ -219,6 +235,11 @@ std::wstring ExplorerDriver::TreeText(HTREEITEM item)
     Write(0, &read, sizeof read);
     SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(Remote(0)));
     return ReadText(kTextOffset, kTextCharacters);
+}
+
+HTREEITEM ExplorerDriver::SelectedFolder()
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
 bool ExplorerDriver::IsOpen(HTREEITEM item)
@@ -335,8 +356,27 @@ std::wstring ExplorerDriver::StatusText(int part)
 
 // --- Pictures
 
+static BOOL CALLBACK PaintNow(HWND window, LPARAM processId)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(processId) && IsWindowVisible(window))
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return TRUE;
+}
+
 size_t ExplorerDriver::Screenshot(const std::wstring& path)
 {
+    // Every window of the explorer painted before the picture is taken.
+    EnumWindows(PaintNow, static_cast<LPARAM>(m_process.dwProcessId));
+    std::pair<bool, LRESULT> painted(false, 0);
+    SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&painted));
+    const DWORD start = GetTickCount();
+    while (!painted.first && GetTickCount() - start < kPatienceMs) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);

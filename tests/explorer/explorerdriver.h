@@ -51,6 +51,7 @@ public:
     // The tree.
     HTREEITEM TreeItem(const std::wstring& path); // names separated by '/'; null when absent
     std::wstring TreeText(HTREEITEM item);
+    HTREEITEM SelectedFolder();
     std::vector<std::wstring> TreeChildren(HTREEITEM item); // null: the top items
     void SelectFolder(HTREEITEM item, const BoxHandler& handler = nullptr);
     // Opens or shuts the selected node with the arrow keys.
@@ -75,7 +76,10 @@ private:
     void Read(size_t offset, void* data, size_t size);
     std::wstring ReadText(size_t offset, size_t characters);
     bool FindWindows();
-    void Pump(const bool& done, const BoxHandler& handler);
+    // Pumps this thread's messages until `done`, dealing with boxes meanwhile;
+    // answers how many boxes it dealt with.
+    size_t Pump(const bool& done, const BoxHandler& handler);
+    size_t HandleBoxes(const BoxHandler& handler);
     void SetRowState(HWND list, int row, UINT state);
 
     PROCESS_INFORMATION m_process = {};

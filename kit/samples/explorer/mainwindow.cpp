@@ -85,6 +85,7 @@ bool MainWindow::Create(const std::wstring& title, int show)
     LoadUnitSets();
     if (!m_services.GetModifyViewAttrPriviledge(m_mayModify)) Fail();
     if (m_tree.LoadRoot(m_services)) {
+        SetFocus(m_tree.Handle());
         UpdateStatus();
     } else {
         Fail();
@@ -215,21 +216,23 @@ void MainWindow::LoadUnitSets()
 
 void MainWindow::ShowSelectedFolder()
 {
+    if (m_reselecting) return;
     const FolderInfo folder = m_tree.Selected();
     if (folder.id == 0) return;
-    if (!m_contents.ShowFolder(m_services, folder.id, folder.folderClass)) {
-        Fail();
-        return;
-    }
-    m_contentsTitle = folder.name;
-    UpdateStatus();
     // A document folder holds documents only; the others say what they can hold.
-    if (folder.folderClass == L"DocumentFolder") {
-        m_details.Clear();
-    } else if (!m_details.ShowFolder(m_services, folder.id)) {
+    const bool failed = !m_contents.ShowFolder(m_services, folder.id, folder.folderClass) ||
+                        (folder.folderClass != L"DocumentFolder" && !m_details.ShowFolder(m_services, folder.id));
+    if (failed) {
+        // The selection goes back to the folder the views still show.
+        m_reselecting = true;
+        TreeView_SelectItem(m_tree.Handle(), m_shownFolder);
+        m_reselecting = false;
         Fail();
         return;
     }
+    if (folder.folderClass == L"DocumentFolder") m_details.Clear();
+    m_shownFolder = TreeView_GetSelection(m_tree.Handle());
+    m_contentsTitle = folder.name;
     UpdateStatus();
 }
 

@@ -78,6 +78,8 @@ private:
     size_t m_unitSet = 0;
     bool m_mayModify = false;             // GetModifyViewAttrPriviledge
     std::wstring m_contentsTitle;         // what the list shows
+    HTREEITEM m_shownFolder = nullptr;    // the folder whose contents are shown
+    bool m_reselecting = false;           // selecting the shown folder again after a failure
     std::vector<long> m_copied;           // objects copied for add and paste
     long m_copiedFrom = 0;                // the folder they were copied from
 };
