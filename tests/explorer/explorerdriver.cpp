@@ -356,28 +356,52 @@ std::wstring ExplorerDriver::StatusText(int part)
 
 // --- Pictures
 
-static BOOL CALLBACK PaintNow(HWND window, LPARAM processId)
+static BOOL CALLBACK Invalidate(HWND window, LPARAM processId)
 {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == static_cast<DWORD>(processId) && IsWindowVisible(window))
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+static BOOL CALLBACK FindUnpainted(HWND window, LPARAM unpainted)
+{
+    if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) *reinterpret_cast<bool*>(unpainted) = true;
+    return TRUE;
+}
+
+static BOOL CALLBACK FindUnpaintedTop(HWND window, LPARAM state)
+{
+    auto* search = reinterpret_cast<std::pair<DWORD, bool>*>(state);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->first || !IsWindowVisible(window)) return TRUE;
+    if (GetUpdateRect(window, nullptr, FALSE)) search->second = true;
+    EnumChildWindows(window, FindUnpainted, reinterpret_cast<LPARAM>(&search->second));
     return TRUE;
 }
 
 size_t ExplorerDriver::Screenshot(const std::wstring& path)
 {
-    // Every window of the explorer painted before the picture is taken.
-    EnumWindows(PaintNow, static_cast<LPARAM>(m_process.dwProcessId));
-    std::pair<bool, LRESULT> painted(false, 0);
-    SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&painted));
+    // Every window of the explorer painted anew before the picture is taken:
+    // the picture waits until none has anything left to paint.
+    EnumWindows(Invalidate, static_cast<LPARAM>(m_process.dwProcessId));
     const DWORD start = GetTickCount();
-    while (!painted.first && GetTickCount() - start < kPatienceMs) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    for (;;) {
+        std::pair<DWORD, bool> search(m_process.dwProcessId, false);
+        EnumWindows(FindUnpaintedTop, reinterpret_cast<LPARAM>(&search));
+        if (!search.second) break;
+        if (GetTickCount() - start > kPatienceMs) {
+            ADD_FAILURE() << "the explorer's windows were not painted within a minute";
+            break;
+        }
+        Sleep(10);
     }
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // The part of the screen the main window covers, dialogs over it included.
+    RECT area;
+    if (!GetWindowRect(m_main, &area)) return 0;
+    const int width = area.right - area.left, height = area.bottom - area.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -392,7 +416,7 @@ size_t ExplorerDriver::Screenshot(const std::wstring& path)
     size_t colours = 0;
     if (bitmap && bits) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
         GdiFlush();
         const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
         const size_t size = stride * static_cast<size_t>(height);

@@ -66,7 +66,8 @@ public:
 
     std::wstring StatusText(int part);
 
-    // A picture of the whole screen as a 24-bit BMP file; answers the number
+    // A picture of the main window as the screen shows it (with what is over
+    // it) as a 24-bit BMP file; answers the number
     // of distinct colours in it (1 for a blank picture, 0 when none was taken).
     size_t Screenshot(const std::wstring& path);
 

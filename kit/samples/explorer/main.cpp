@@ -14,6 +14,13 @@
 // request log is written to when the window closes, followed by a line that
 // says how many references to the workspace were left once the explorer
 // released it.
+//
+// Build from this folder (samples/explorer/) of the kit with mingw-w64:
+//   i686-w64-mingw32-windres explorer.rc -O coff -o explorer.res
+//   i686-w64-mingw32-g++ -std=c++17 -municode -mwindows -DUNICODE -D_UNICODE -O2 -I../../include *.cpp
+//       ../../include/TQCExplorerSvcs_i.c explorer.res -lcomctl32 -lole32 -loleaut32 -luuid -static -o TQExplorer.exe
+// (x86_64-w64-mingw32-... for the 64-bit one). Run it as a program of the
+// same width as the registered library and stand-ins.
 #include "TQCExplorerSvcs.h"
 #include "comsupport.h"
 #include "mainwindow.h"
