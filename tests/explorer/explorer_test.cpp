@@ -22,10 +22,13 @@ enum Command {
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
     IDM_PASTE_MOVE = 1023,
+    IDM_EDITVALUE = 1040,
     IDM_DATASHEETSFOROBJECT = 1051,
+    IDM_OPENITEM = 1080,
+    IDM_UNITSET_FIRST = 1100,
     IDM_LOCATEDRAWINGS = 1075,
 };
-const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212, IDC_ROWS_OF_STANDIN_DIALOG = 101;
+const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212, IDC_UNIT = 213;
 
 std::wstring TempFolder()
 {
@@ -270,6 +273,77 @@ TEST_F(ExplorerSession, NewFolderAppearsUnderTheSelectedFolder)
                    {L"TQDBExplorerSvcs.Main CreateFolder: <CreateFolder Class=\"UnitFolder\" DisplayName=\"Train B\" ParentOID=\"110\"/>",
                     SubFolders(110), kAllReleased}),
               CloseAndReadLog());
+}
+
+TEST_F(ExplorerSession, DocumentFoldersPipesUnitSetsAndAnEditedValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    // A document folder lists its documents at every depth; a document has no attributes to ask for.
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Documents"));
+    EXPECT_EQ(std::vector<std::wstring>({L"PID-100-001 Inlet facilities | PID | in folder 151 | 3001",
+                                         L"PFD-000-001 Overall process | PFD | in folder 151 | 3002",
+                                         L"DS-P-101A | Datasheet | in folder 152 | 55",
+                                         L"Design basis | Report | in folder 150 | 3003"}),
+              m_driver.Rows(m_driver.Contents()));
+    m_driver.SelectRows({2});
+    EXPECT_EQ(std::vector<std::wstring>({L"Document | DS-P-101A |  | ", L"Class | Datasheet |  | ", L"OID | 55 |  | ",
+                                         L"Folder | 152 |  | "}),
+              m_driver.Rows(m_driver.Details()));
+
+    // A pipe opens to what it holds.
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({2});
+    m_driver.Command(IDM_OPENITEM);
+    EXPECT_EQ(std::vector<std::wstring>({L"XV-2101 | Valve | Discharge isolation valve | 2101",
+                                         L"CV-2102 | Valve | Flow control valve | 2102"}),
+              m_driver.Rows(m_driver.Contents()));
+    EXPECT_EQ(L"2 objects in L-2001-6in", m_driver.StatusText(0));
+
+    // Refresh shows the folder again (and its subfolders); the second unit
+    // set of GetUnitSets shows the values in its units.
+    m_driver.Command(IDM_REFRESH);
+    EXPECT_EQ(kArea100Rows, m_driver.Rows(m_driver.Contents()));
+    m_driver.SelectRows({0});
+    m_driver.Command(IDM_UNITSET_FIRST + 1);
+    EXPECT_EQ(L"Unit set US", m_driver.StatusText(2));
+    std::vector<std::wstring> details = m_driver.Rows(m_driver.Details());
+    ASSERT_GE(details.size(), 9u);
+    EXPECT_EQ(L"DesignPressure | 232.061 | psi | Design", details[8]);
+
+    // The value of the Tag attribute, edited where the workspace allows it.
+    EXPECT_EQ(L"Tag | P-101A |  | ", details[4]);
+    m_driver.SelectDetailRow(4);
+    std::wstring offered;
+    m_driver.Command(IDM_EDITVALUE, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Attribute value") return false;
+        offered = FieldText(dialog, IDC_VALUE);
+        Type(dialog, IDC_VALUE, L"P-101A/X");
+        Press(dialog, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L"P-101A", offered);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    details = m_driver.Rows(m_driver.Details());
+    ASSERT_GE(details.size(), 5u);
+    EXPECT_EQ(L"Tag | P-101A/X |  | ", details[4]);
+    EXPECT_EQ(L"Set Tag to P-101A/X", m_driver.StatusText(2));
+
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    EXPECT_EQ(Calls({kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100), SubFolders(100),
+                     L"TQDBExplorerSvcs.Main GetDocumentFolderContentDeep: <GetDocumentFolderContentDeep OID=\"150\"/>",
+                     Contents(110), FolderInfo(110), Attributes(2001), Properties(2001),
+                     L"TQDBExplorerSvcs.Main GetFolderContents: <GetFolderContents FolderOID=\"110\" Pipe=\"2001\">"
+                     L"<DataRequest><Attribute Name=\"Description\"/></DataRequest></GetFolderContents>",
+                     SubFolders(110), Contents(110), FolderInfo(110), Attributes(1001), Properties(1001)}),
+              std::vector<std::wstring>(calls.begin(), calls.begin() + std::min<size_t>(calls.size(), 17)));
+    std::wstring us = Attributes(1001);
+    us.replace(us.find(L"UnitSet=\"SI\""), 12, L"UnitSet=\"US\"");
+    EXPECT_EQ(Calls({us, Properties(1001),
+                     L"TQDBExplorerSvcs.Main SetObjectAttributes: <Attributes OID=\"1001\"><Attribute Name=\"Tag\" "
+                     L"Value=\"P-101A/X\"/></Attributes>",
+                     us, Properties(1001), kAllReleased}),
+              std::vector<std::wstring>(calls.begin() + std::min<size_t>(calls.size(), 17), calls.end()));
 }
 
 TEST_F(ExplorerSession, CopiedObjectsAreAddedToAnotherFolder)

@@ -1,20 +1,12 @@
 // contentslist.cpp: the contents list.
 #include "contentslist.h"
 
+#include "listview.h"
 #include "xml.h"
 
 namespace {
 
 const wchar_t kDescriptionRequest[] = L"<DataRequest><Attribute Name=\"Description\"/></DataRequest>";
-
-void AddColumn(HWND list, int index, const wchar_t* title, int width)
-{
-    LVCOLUMNW column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(title);
-    column.cx = width;
-    ListView_InsertColumn(list, index, &column);
-}
 
 void SetCell(HWND list, int row, int column, const std::wstring& text)
 {
@@ -25,10 +17,7 @@ void SetCell(HWND list, int row, int column, const std::wstring& text)
 
 HWND ContentsList::Create(HWND parent, int id)
 {
-    m_list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 0, 0, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
+    m_list = CreateReportList(parent, id, 0);
     AddColumn(m_list, 0, L"Name", 190);
     AddColumn(m_list, 1, L"Class", 120);
     AddColumn(m_list, 2, L"Description", 220);
@@ -36,24 +25,26 @@ HWND ContentsList::Create(HWND parent, int id)
     return m_list;
 }
 
-bool ContentsList::ShowFolder(ExplorerServices& services, long folderId, const std::wstring& folderClass)
+bool ContentsList::LoadFolder(ExplorerServices& services, long folderId, const std::wstring& folderClass,
+                              ContentsAnswer& answer)
 {
-    std::wstring xml;
+    // A document folder's documents at every depth; any other folder's objects.
     if (folderClass == L"DocumentFolder") {
-        if (!services.GetDocumentFolderContentDeep(folderId, xml)) return false;
-        Fill(xml, L"/DocumentFolderContents/Document");
-    } else {
-        if (!services.GetFolderContents(folderId, kDescriptionRequest, xml)) return false;
-        Fill(xml, L"/FolderContents/Object");
+        answer.rowsPath = L"/DocumentFolderContents/Document";
+        return services.GetDocumentFolderContentDeep(folderId, answer.xml);
     }
-    return true;
+    answer.rowsPath = L"/FolderContents/Object";
+    return services.GetFolderContents(folderId, kDescriptionRequest, answer.xml);
 }
 
 bool ContentsList::ShowPipe(ExplorerServices& services, long folderId, long pipeId)
 {
     std::wstring xml;
     if (!services.GetPipeContents(folderId, kDescriptionRequest, pipeId, xml)) return false;
-    Fill(xml, L"/FolderContents/Object");
+    ContentsAnswer answer;
+    answer.xml = xml;
+    answer.rowsPath = L"/FolderContents/Object";
+    Show(answer);
     return true;
 }
 
@@ -63,20 +54,22 @@ void ContentsList::Clear()
     m_rows.clear();
 }
 
-void ContentsList::Fill(const std::wstring& xml, const wchar_t* rowsPath)
+void ContentsList::Show(const ContentsAnswer& contents)
 {
     XmlDocument answer;
-    answer.Load(xml);
+    answer.Load(contents.xml);
     Clear();
-    for (const XmlNode& node : answer.Select(rowsPath)) {
+    for (const XmlNode& node : answer.Select(contents.rowsPath)) {
         ContentRow row;
         row.id = _wtol(node.Attribute(L"OID").c_str());
         row.name = node.Attribute(L"Name");
         row.objectClass = node.Attribute(L"Class");
         row.isPipe = node.Attribute(L"IsPipe") == L"True";
+        row.isDocument = node.Name() == L"Document";
+        row.folderId = node.Attribute(L"FolderOID");
         std::wstring description;
         for (const XmlNode& attribute : node.Select(L"Attribute[@Name='Description']")) description = attribute.Attribute(L"Value");
-        if (description.empty() && !node.Attribute(L"FolderOID").empty()) description = L"in folder " + node.Attribute(L"FolderOID");
+        if (description.empty() && !row.folderId.empty()) description = L"in folder " + row.folderId;
 
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;

@@ -18,6 +18,15 @@ struct ContentRow
     std::wstring name;
     std::wstring objectClass;
     bool isPipe = false;
+    bool isDocument = false;    // a document of a document folder, not an object
+    std::wstring folderId;      // the folder a document is filed in
+};
+
+// A folder's contents as the member answered them, before they are shown.
+struct ContentsAnswer
+{
+    std::wstring xml;
+    const wchar_t* rowsPath = L"";
 };
 
 class ContentsList
@@ -26,8 +35,9 @@ public:
     HWND Create(HWND parent, int id);
     HWND Handle() const { return m_list; }
 
-    // Shows a folder's contents. The list is unchanged when the call fails.
-    bool ShowFolder(ExplorerServices& services, long folderId, const std::wstring& folderClass);
+    // Asks for a folder's contents; the list is not changed.
+    bool LoadFolder(ExplorerServices& services, long folderId, const std::wstring& folderClass, ContentsAnswer& answer);
+    void Show(const ContentsAnswer& answer);
     // Shows what a pipe of the folder holds.
     bool ShowPipe(ExplorerServices& services, long folderId, long pipeId);
     void Clear();
@@ -40,7 +50,6 @@ public:
     const ContentRow* FocusChange(const NMLISTVIEW& change) const;
 
 private:
-    void Fill(const std::wstring& xml, const wchar_t* rowsPath);
 
     HWND m_list = nullptr;
     std::vector<ContentRow> m_rows; // in list order (the items' lParam is the index)

@@ -1,27 +1,12 @@
 // detailslist.cpp: the details list.
 #include "detailslist.h"
 
+#include "listview.h"
 #include "xml.h"
-
-namespace {
-
-void AddColumn(HWND list, int index, const wchar_t* title, int width)
-{
-    LVCOLUMNW column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(title);
-    column.cx = width;
-    ListView_InsertColumn(list, index, &column);
-}
-
-} // namespace
 
 HWND DetailsList::Create(HWND parent, int id)
 {
-    m_list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
-                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
+    m_list = CreateReportList(parent, id, LVS_SINGLESEL);
     AddColumn(m_list, 0, L"Name", 170);
     AddColumn(m_list, 1, L"Value", 200);
     AddColumn(m_list, 2, L"Unit", 70);
@@ -81,12 +66,29 @@ bool DetailsList::ShowObject(ExplorerServices& services, long objectId, const st
     return true;
 }
 
-bool DetailsList::ShowFolder(ExplorerServices& services, long folderId)
+bool DetailsList::LoadFolder(ExplorerServices& services, long folderId, std::wstring& xml)
 {
-    std::wstring xml;
     if (!services.GetFolderInfoForPbs(folderId, xml)) return false;
     XmlDocument answer;
-    if (!answer.Load(xml)) return services.Unreadable(L"GetFolderInfoForPbs");
+    return answer.Load(xml) || services.Unreadable(L"GetFolderInfoForPbs");
+}
+
+void DetailsList::ShowDocument(const std::wstring& name, const std::wstring& documentClass, long id, const std::wstring& folderId)
+{
+    Clear();
+    const std::wstring values[][2] = {{L"Document", name}, {L"Class", documentClass}, {L"OID", std::to_wstring(id)}, {L"Folder", folderId}};
+    for (const auto& value : values) {
+        DetailRow row;
+        row.name = value[0];
+        row.value = value[1];
+        Add(row);
+    }
+}
+
+void DetailsList::ShowFolder(const std::wstring& xml)
+{
+    XmlDocument answer;
+    answer.Load(xml);
     Clear();
     for (const XmlNode& item : answer.Select(L"/FolderInfo/SubItem")) {
         DetailRow row;
@@ -97,7 +99,6 @@ bool DetailsList::ShowFolder(ExplorerServices& services, long folderId)
         if (!row.templateId.empty()) row.value += L" (PBS template " + item.Attribute(L"TemplateName") + L", " + row.templateId + L")";
         Add(row);
     }
-    return true;
 }
 
 void DetailsList::Clear()

@@ -33,7 +33,11 @@ public:
 
     // The list is unchanged when either call fails.
     bool ShowObject(ExplorerServices& services, long objectId, const std::wstring& unitSet);
-    bool ShowFolder(ExplorerServices& services, long folderId);
+    // What a folder can hold (GetFolderInfoForPbs), asked for and then shown.
+    bool LoadFolder(ExplorerServices& services, long folderId, std::wstring& xml);
+    void ShowFolder(const std::wstring& xml);
+    // A document of a document folder, from its row; no call.
+    void ShowDocument(const std::wstring& name, const std::wstring& documentClass, long id, const std::wstring& folderId);
     void Clear();
 
     long ObjectId() const { return m_objectId; }

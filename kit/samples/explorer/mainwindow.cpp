@@ -219,9 +219,13 @@ void MainWindow::ShowSelectedFolder()
     if (m_reselecting) return;
     const FolderInfo folder = m_tree.Selected();
     if (folder.id == 0) return;
-    // A document folder holds documents only; the others say what they can hold.
-    const bool failed = !m_contents.ShowFolder(m_services, folder.id, folder.folderClass) ||
-                        (folder.folderClass != L"DocumentFolder" && !m_details.ShowFolder(m_services, folder.id));
+    // Both answers first, so that a failure leaves both views as they were. A
+    // document folder holds documents only; the others say what they can hold.
+    const bool documents = folder.folderClass == L"DocumentFolder";
+    ContentsAnswer contents;
+    std::wstring canHold;
+    const bool failed = !m_contents.LoadFolder(m_services, folder.id, folder.folderClass, contents) ||
+                        (!documents && !m_details.LoadFolder(m_services, folder.id, canHold));
     if (failed) {
         // The selection goes back to the folder the views still show.
         m_reselecting = true;
@@ -230,7 +234,12 @@ void MainWindow::ShowSelectedFolder()
         Fail();
         return;
     }
-    if (folder.folderClass == L"DocumentFolder") m_details.Clear();
+    m_contents.Show(contents);
+    if (documents) {
+        m_details.Clear();
+    } else {
+        m_details.ShowFolder(canHold);
+    }
     m_shownFolder = TreeView_GetSelection(m_tree.Handle());
     m_contentsTitle = folder.name;
     UpdateStatus();
@@ -238,6 +247,10 @@ void MainWindow::ShowSelectedFolder()
 
 void MainWindow::ShowObject(const ContentRow& row)
 {
+    if (row.isDocument) {
+        m_details.ShowDocument(row.name, row.objectClass, row.id, row.folderId);
+        return;
+    }
     const std::wstring unitSet = m_unitSet < m_unitSets.size() ? m_unitSets[m_unitSet] : std::wstring();
     if (!m_details.ShowObject(m_services, row.id, unitSet)) {
         Fail();
