@@ -19,6 +19,7 @@ namespace {
 enum Command {
     IDM_REFRESH = 1000,
     IDM_NEWFOLDER = 1010,
+    IDM_DELETEFOLDER = 1011,
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
     IDM_PASTE_MOVE = 1023,
@@ -269,9 +270,27 @@ TEST_F(ExplorerSession, NewFolderAppearsUnderTheSelectedFolder)
     });
     EXPECT_TRUE(m_driver.TakeBoxes().empty());
     EXPECT_EQ(L"New folder cancelled", m_driver.StatusText(2));
+
+    // Deleted again, once the library says it can be and the person agrees.
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet/Train B"));
+    std::wstring question;
+    m_driver.Command(IDM_DELETEFOLDER, [&](HWND box, const ShownBox& shown) {
+        if (shown.title != L"TQExplorer: Delete folder") return false;
+        question = shown.text;
+        Press(box, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L"Delete the folder \"Train B\" and everything in it?", question);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_TRUE(m_driver.TreeChildren(m_driver.TreeItem(L"North Field Gas Plant/Area 100 - Inlet")).empty());
+    EXPECT_EQ(L"Area 100 - Inlet", m_driver.TreeText(m_driver.SelectedFolder()));
+    EXPECT_EQ(L"Deleted folder Train B", m_driver.StatusText(2));
     EXPECT_EQ(Then(CallsToArea100(),
                    {L"TQDBExplorerSvcs.Main CreateFolder: <CreateFolder Class=\"UnitFolder\" DisplayName=\"Train B\" ParentOID=\"110\"/>",
-                    SubFolders(110), kAllReleased}),
+                    SubFolders(110), Contents(9003), FolderInfo(9003),
+                    L"TQDBExplorerSvcs.Main CanDeleteFolder: <CanDeleteFolder FolderID=\"9003\"/>",
+                    L"TQDBExplorerSvcs.Main DeleteFolder: <DeleteFolder FolderID=\"9003\"/>",
+                    SubFolders(110), Contents(110), FolderInfo(110), kAllReleased}),
               CloseAndReadLog());
 }
 
