@@ -27,9 +27,11 @@ enum Command {
     IDM_DATASHEETSFOROBJECT = 1051,
     IDM_OPENITEM = 1080,
     IDM_UNITSET_FIRST = 1100,
+    IDM_ENUMERATIONS = 1060,
     IDM_LOCATEDRAWINGS = 1075,
 };
-const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212, IDC_UNIT = 213;
+const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212;
+const int IDC_OPTIONS = 215, IDC_OPTIONTEXT = 216, IDC_ADDOPTION = 217;
 
 std::wstring TempFolder()
 {
@@ -183,7 +185,7 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
 
     EXPECT_EQ(Calls({
                   kStartCalls[0], kStartCalls[1], kStartCalls[2],
-                  // Selecting the top folder shows it; opening it asks for its children, once.
+                  // The top folder is selected and shown; opening it asks for its children, once.
                   Contents(100), FolderInfo(100), SubFolders(100),
                   Contents(120), FolderInfo(120), SubFolders(120),
                   Contents(110), FolderInfo(110),
@@ -363,6 +365,92 @@ TEST_F(ExplorerSession, DocumentFoldersPipesUnitSetsAndAnEditedValue)
                      L"Value=\"P-101A/X\"/></Attributes>",
                      us, Properties(1001), kAllReleased}),
               std::vector<std::wstring>(calls.begin() + std::min<size_t>(calls.size(), 17), calls.end()));
+}
+
+// The lines of a list box of the explorer (Wine carries LB_GETTEXT's text across processes).
+std::vector<std::wstring> ListBoxLines(HWND list)
+{
+    std::vector<std::wstring> lines;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t text[512] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+// Waits (within a minute, against a hung explorer) until `done` holds.
+template <class Condition>
+bool WaitUntil(Condition done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 60000) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+TEST_F(ExplorerSession, OpenEnumerationsInTheirOwnWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<std::wstring> before, after;
+    std::vector<ShownBox> refusals;
+    m_driver.Command(IDM_ENUMERATIONS, [&](HWND window, const ShownBox& shown) {
+        if (shown.title != L"Open enumerations") return false;
+        HWND list = GetDlgItem(window, IDC_OPTIONS);
+        before = ListBoxLines(list);
+        // A new option of Service, then the same once more, which the project refuses.
+        SendMessageW(list, LB_SETCURSEL, 3, 0);
+        Type(window, IDC_OPTIONTEXT, L"Flare");
+        Press(window, IDC_ADDOPTION);
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 7; }));
+        after = ListBoxLines(list);
+        SendMessageW(list, LB_SETCURSEL, 3, 0);
+        Type(window, IDC_OPTIONTEXT, L"Feed");
+        Press(window, IDC_ADDOPTION);
+        DWORD explorer = 0;
+        GetWindowThreadProcessId(window, &explorer);
+        std::vector<HWND> boxes;
+        EXPECT_TRUE(WaitUntil([&] {
+            boxes = DialogsOf(explorer);
+            return boxes.size() == 2;
+        })) << "the error box over the enumerations window";
+        for (HWND box : boxes) {
+            if (box == window) continue;
+            refusals.push_back(Describe(box));
+            Press(box, IDOK);
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        }
+        EXPECT_EQ(after, ListBoxLines(list)) << "the list is as it was";
+        Press(window, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(std::vector<std::wstring>({L"Material: Carbon steel", L"Material: Stainless steel 316", L"Material: Duplex",
+                                         L"Service: Feed", L"Service: Export", L"Service: Cooling water"}),
+              before);
+    EXPECT_EQ(std::vector<std::wstring>({L"Material: Carbon steel", L"Material: Stainless steel 316", L"Material: Duplex",
+                                         L"Service: Feed", L"Service: Export", L"Service: Cooling water", L"Service: Flare"}),
+              after);
+    ASSERT_EQ(1u, refusals.size());
+    EXPECT_EQ(L"TQExplorer: AddOpenEnumerationOption failed", refusals[0].title);
+    EXPECT_EQ(L"AddOpenEnumerationOption failed: HRESULT 0x80040205\r\n"
+              L"Source: TQCExplorerServices::AddOpenEnumerationOption\r\n\r\n"
+              L"<TQError Desc=\"The enumeration 'Service' already has the option 'Feed'\" HR=\"0x80040205\" />\r\n"
+              L"<TQError Desc=\"The enumeration 'Service' already has the option 'Feed'\" Src=\"TQDBExplorerSvcs.Main\" "
+              L"HR=\"0x80040205\" />",
+              refusals[0].text);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(Calls({kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100),
+                     L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)",
+                     L"TQDBExplorerSvcs.Main AddOpenEnumerationOption: <AddOpenEnumerationOption EnumerationName=\"Service\" "
+                     L"NewOption=\"Flare\"/>",
+                     L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)",
+                     L"TQDBExplorerSvcs.Main AddOpenEnumerationOption failed 0x80040205: <AddOpenEnumerationOption "
+                     L"EnumerationName=\"Service\" NewOption=\"Feed\"/>",
+                     kAllReleased}),
+              CloseAndReadLog());
 }
 
 TEST_F(ExplorerSession, CopiedObjectsAreAddedToAnotherFolder)

@@ -85,6 +85,8 @@ bool MainWindow::Create(const std::wstring& title, int show)
     LoadUnitSets();
     if (!m_services.GetModifyViewAttrPriviledge(m_mayModify)) Fail();
     if (m_tree.LoadRoot(m_services)) {
+        // The top folder is shown first.
+        TreeView_SelectItem(m_tree.Handle(), TreeView_GetRoot(m_tree.Handle()));
         SetFocus(m_tree.Handle());
         UpdateStatus();
     } else {
