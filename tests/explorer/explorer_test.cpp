@@ -23,11 +23,20 @@ enum Command {
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
     IDM_PASTE_MOVE = 1023,
+    IDM_NEWPBSCONTAINER = 1030,
     IDM_EDITVALUE = 1040,
+    IDM_CHANGEUNIT = 1041,
+    IDM_LISTDATASHEETS = 1050,
+    IDM_DATASHEETSBYTYPE = 1052,
     IDM_DATASHEETSFOROBJECT = 1051,
     IDM_OPENITEM = 1080,
     IDM_UNITSET_FIRST = 1100,
     IDM_ENUMERATIONS = 1060,
+    IDM_OBJECTHIERARCHY = 1070,
+    IDM_DOCUMENTHIERARCHY = 1071,
+    IDM_UNRELEASED = 1072,
+    IDM_UNRETRIEVED = 1073,
+    IDM_UNFILED = 1074,
     IDM_LOCATEDRAWINGS = 1075,
 };
 const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212;
@@ -643,5 +652,84 @@ TEST_F(ExplorerSession, PicturesOfTheDatasheetDialogOverTheExplorer)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(kAllReleased, calls.back());
 }
+
+// The commands that show a member's answer as a list, each on P-101A of
+// Area 100 - Inlet where it needs an object.
+struct ReportCase
+{
+    int command;
+    const wchar_t* member;
+    std::vector<std::wstring> box; // title, then the text
+    std::wstring call;             // the member's request log line
+};
+
+class Reports : public ExplorerSession, public ::testing::WithParamInterface<ReportCase>
+{
+};
+
+TEST_P(Reports, ShowTheMembersAnswer)
+{
+    const ReportCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0});
+    m_driver.Command(c.command, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Locate drawings") return false;
+        Type(dialog, IDC_VALUE, L"512");
+        Press(dialog, IDOK);
+        return true;
+    });
+    const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(c.box[0], boxes[0].title);
+    std::wstring text;
+    for (size_t i = 1; i < c.box.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + c.box[i];
+    EXPECT_EQ(text, boxes[0].text);
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(std::wstring(c.member) + L": ")) << "the status bar names the last call";
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(c.call, calls[calls.size() - 2]) << "one call, the member's";
+    EXPECT_EQ(Properties(1001), calls[calls.size() - 3]);
+}
+
+const wchar_t kExplorerService[] = L"TQDBExplorerSvcs.Main ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Reports,
+    ::testing::Values(
+        ReportCase{IDM_LISTDATASHEETS, L"ListObjectDatasheets",
+                   {L"TQExplorer: Datasheets of object 1001", L"DS-P-101A  OID 55"},
+                   L"TQDBDatasheetSvcs.Main ListDatasheetsByObject: <XMLMessage TargetId=\"App\" Status=\"\">"
+                   L"<ListDatasheetsByObject><ObjectId>1001</ObjectId></ListDatasheetsByObject></XMLMessage>"},
+        ReportCase{IDM_LOCATEDRAWINGS, L"LocateGraphicObject",
+                   {L"TQExplorer: Drawings of graphic 512", L"PID-100-001 Inlet facilities (PID)  OID 3001",
+                    L"PFD-000-001 Overall process (PFD)  OID 3002"},
+                   L"TQDBPFDSvcs.Main DwgManagement::ListDiagramsForObject: <Object ServerReference=\"512\" />"},
+        ReportCase{IDM_OBJECTHIERARCHY, L"GetObjectHierarchy",
+                   {L"TQExplorer: Object hierarchy", L"North Field Gas Plant (PlantFolder)  OID 100",
+                    L"    Area 100 - Inlet (AreaFolder)  OID 110", L"        P-101A (Pump)  OID 1001",
+                    L"        V-100 (Vessel)  OID 1002", L"        L-2001-6in (Pipe)  OID 2001",
+                    L"            XV-2101 (Valve)  OID 2101", L"            CV-2102 (Valve)  OID 2102",
+                    L"    Area 200 - Compression (AreaFolder)  OID 120", L"        Train A (UnitFolder)  OID 121",
+                    L"            K-201 (Compressor)  OID 1003", L"            PT-201 (Transmitter)  OID 1004"},
+                   std::wstring(kExplorerService) + L"GetObjectHierarchy: (no request)"},
+        ReportCase{IDM_DOCUMENTHIERARCHY, L"GetDocumentHierarchy",
+                   {L"TQExplorer: Document hierarchy", L"Documents (DocumentFolder)  OID 150",
+                    L"    Drawings (DocumentFolder)  OID 151", L"        PID-100-001 Inlet facilities (PID)  OID 3001",
+                    L"        PFD-000-001 Overall process (PFD)  OID 3002", L"    Datasheets (DocumentFolder)  OID 152",
+                    L"        DS-P-101A (Datasheet)  OID 55", L"    Design basis (Report)  OID 3003"},
+                   std::wstring(kExplorerService) + L"GetDocumentHierarchy: (no request)"},
+        ReportCase{IDM_UNRELEASED, L"GetUnreleasedData",
+                   {L"TQExplorer: Unreleased data", L"V-100 (Vessel)  OID 1002", L"PT-201 (Transmitter)  OID 1004",
+                    L"P-101B (Pump)  OID 1005", L"CV-2102 (Valve)  OID 2102",
+                    L"PFD-000-001 Overall process (PFD)  OID 3002"},
+                   std::wstring(kExplorerService) + L"GetUnreleasedData: (no request)"},
+        ReportCase{IDM_UNRETRIEVED, L"GetUnretrievedData",
+                   {L"TQExplorer: Unretrieved data", L"K-201 (Compressor)  OID 1003", L"PT-201 (Transmitter)  OID 1004"},
+                   std::wstring(kExplorerService) + L"GetUnretrievedData: (no request)"},
+        ReportCase{IDM_UNFILED, L"GetUnfiledObjects",
+                   {L"TQExplorer: Unfiled objects", L"P-101B (Pump)  OID 1005"},
+                   std::wstring(kExplorerService) + L"GetUnfiledObjects: (no request)"}));
 
 } // namespace

@@ -11,15 +11,17 @@
 
 namespace {
 
-// One line per element the XPath expression selects: its name, class and OID.
+// One line per element the XPath expression selects: its name, class and
+// OID, indented by the elements with an OID it lies in (for hierarchies).
 std::vector<std::wstring> Lines(const std::wstring& xml, const wchar_t* xpath)
 {
     std::vector<std::wstring> lines;
     XmlDocument answer;
     answer.Load(xml);
     for (const XmlNode& node : answer.Select(xpath)) {
-        std::wstring line = node.Attribute(L"Name");
-        if (line.empty()) line = node.Attribute(L"Title");
+        std::wstring line(node.Select(L"ancestor::*[@OID]").size() * 4, L' ');
+        line += node.Attribute(L"Name");
+        if (node.Attribute(L"Name").empty()) line += node.Attribute(L"Title");
         const std::wstring objectClass = node.Attribute(L"Class");
         const std::wstring id = node.Attribute(L"OID").empty() ? node.Attribute(L"DocumentId") : node.Attribute(L"OID");
         if (!objectClass.empty()) line += L" (" + objectClass + L")";
@@ -262,6 +264,7 @@ void MainWindow::ListDatasheets()
     if (objectId == 0) return Say(L"Select an object");
     std::wstring xml;
     if (!m_services.ListObjectDatasheets(objectId, xml)) return Fail();
+    UpdateStatus();
     ShowReport(m_window, L"Datasheets of object " + std::to_wstring(objectId), Lines(xml, L"//Datasheet"));
 }
 

@@ -57,7 +57,7 @@ bool AskTwoTexts(HWND owner, int dialogId, int firstId, std::wstring& first, int
 void ShowReport(HWND owner, const std::wstring& title, const std::vector<std::wstring>& lines)
 {
     std::wstring text;
-    for (const std::wstring& line : lines) text += line + L"\r\n";
+    for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\r\n") + line;
     if (lines.empty()) text = L"(none)";
     MessageBoxW(owner, text.c_str(), (L"TQExplorer: " + title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
