@@ -22,6 +22,7 @@ enum Command {
     IDM_DELETEFOLDER = 1011,
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
+    IDM_PASTE_COPY = 1020,
     IDM_PASTE_MOVE = 1023,
     IDM_NEWPBSCONTAINER = 1030,
     IDM_EDITVALUE = 1040,
@@ -39,7 +40,7 @@ enum Command {
     IDM_UNFILED = 1074,
     IDM_LOCATEDRAWINGS = 1075,
 };
-const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212;
+const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212, IDC_UNIT = 213, IDC_TEMPLATE = 214;
 const int IDC_OPTIONS = 215, IDC_OPTIONTEXT = 216, IDC_ADDOPTION = 217;
 
 std::wstring TempFolder()
@@ -622,8 +623,14 @@ TEST_F(ExplorerSession, AWorkspaceThatIsNotOneIsShownAtTheStart)
               boxes[0].text);
     EXPECT_EQ(L"TQExplorer: GetModifyViewAttrPriviledge failed", boxes[1].title);
     EXPECT_EQ(L"TQExplorer: GetSubFolders failed", boxes[2].title);
-    for (const ShownBox& box : boxes) printf("%ls\n", box.text.c_str());
-    EXPECT_TRUE(m_driver.TreeChildren(nullptr).empty());
+    EXPECT_EQ(L"GetModifyViewAttrPriviledge failed: HRESULT 0x80004002\r\nSource: TQCExplorerServices::GetModifyViewAttrPriviledge"
+              L"\r\n\r\n<TQError Desc=\"Unknown error 0x80004002\" HR=\"E_NOINTERFACE\" />",
+              boxes[1].text);
+    EXPECT_EQ(L"GetSubFolders failed: HRESULT 0x80070057\r\nSource: TQCExplorerServices::GetSubFolders\r\n\r\n"
+              L"<TQError Desc=\"Invalid parameter.\" HR=\"E_INVALIDARG\" />\r\n"
+              L"<TQError Desc=\"Invalid parameter.\" HR=\"E_INVALIDARG\" />",
+              boxes[2].text);
+    EXPECT_TRUE(m_driver.TreeChildren(nullptr).empty()) << "the tree stays empty";
     EXPECT_EQ(L"GetSubFolders failed: 0x80070057", m_driver.StatusText(2));
     EXPECT_EQ(0u, m_driver.Close());
 }
@@ -644,7 +651,7 @@ TEST_F(ExplorerSession, PicturesOfTheDatasheetDialogOverTheExplorer)
         Press(dialog, IDCANCEL);
         return true;
     });
-    printf("dialog: %ls\n", dialogTitle.c_str());
+    EXPECT_EQ(L"Select datasheets", dialogTitle) << "the stand-ins' datasheet dialog";
     EXPECT_GT(colours, 16u) << "a blank picture, or no dialog";
     EXPECT_TRUE(m_driver.TakeBoxes().empty());
     EXPECT_EQ(L"No datasheet created", m_driver.StatusText(2)) << "a cancelled dialog is no failure";
@@ -731,5 +738,97 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{IDM_UNFILED, L"GetUnfiledObjects",
                    {L"TQExplorer: Unfiled objects", L"P-101B (Pump)  OID 1005"},
                    std::wstring(kExplorerService) + L"GetUnfiledObjects: (no request)"}));
+
+// Pasting P-101A from Area 100 - Inlet into Train A with each paste type
+// of EXPLORERSVCS_PASTETYPE but move (above).
+struct PasteCase
+{
+    int pasteType;
+    std::wstring pastedRow;
+};
+
+class Pasting : public ExplorerSession, public ::testing::WithParamInterface<PasteCase>
+{
+};
+
+TEST_P(Pasting, PutsTheCopiedObjectsIntoTheFolder)
+{
+    const PasteCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0});
+    m_driver.Command(IDM_COPY);
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant/Area 200 - Compression"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 200 - Compression/Train A"));
+    m_driver.Command(IDM_PASTE_COPY + c.pasteType);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(std::vector<std::wstring>({L"K-201 | Compressor | First stage compressor | 1003",
+                                         L"PT-201 | Transmitter | Suction pressure transmitter | 1004", c.pastedRow}),
+              m_driver.Rows(m_driver.Contents()));
+    EXPECT_EQ(L"Pasted objects 1001 into Train A", m_driver.StatusText(2));
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(L"TQDBExplorerSvcs.Main PasteFolderContents: <PasteFolderContents TargetFolderID=\"121\" PasteType=\"" +
+                  std::to_wstring(c.pasteType) + L"\"><ObjectID>1001</ObjectID></PasteFolderContents>",
+              calls[calls.size() - 4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Pasting,
+                         ::testing::Values(PasteCase{0, L"P-101A (copy) | Pump | Inlet feed pump & booster | 9003"},
+                                           PasteCase{1, L"P-101A (copy) | Pump | Inlet feed pump & booster | 9003"},
+                                           PasteCase{2, L"P-101A | Pump | Inlet feed pump & booster | 1001"}));
+
+TEST_F(ExplorerSession, PbsContainerUnitOfAValueAndDatasheetsByType)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch(L"--dialog-plan \"ByType=0; Datasheets=0; Case=Design\""));
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    EXPECT_EQ(std::vector<std::wstring>({L"Can hold | UnitFolder (PBS template Process unit, 8002) |  | ",
+                                         L"Can hold | Pump |  | ", L"Can hold | Vessel |  | ", L"Can hold | Pipe |  | "}),
+              m_driver.Rows(m_driver.Details()));
+    std::wstring offeredTemplate;
+    m_driver.Command(IDM_NEWPBSCONTAINER, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"New PBS container") return false;
+        offeredTemplate = FieldText(dialog, IDC_TEMPLATE);
+        Type(dialog, IDC_FOLDERNAME, L"Unit 150");
+        Press(dialog, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L"8002", offeredTemplate) << "the PBS template the folder offers";
+    EXPECT_EQ(std::vector<std::wstring>({L"Unit 150"}),
+              m_driver.TreeChildren(m_driver.TreeItem(L"North Field Gas Plant/Area 100 - Inlet")));
+    EXPECT_EQ(L"Created PBS container 9003 \"Unit 150\"", m_driver.StatusText(2));
+
+    // DesignPressure in the case Design, in bar, shown in kPa from now on.
+    m_driver.SelectRows({0});
+    m_driver.SelectDetailRow(8);
+    std::wstring offeredUnits;
+    m_driver.Command(IDM_CHANGEUNIT, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Attribute value") return false;
+        offeredUnits = FieldText(dialog, IDC_UNIT) + L" of " + FieldText(dialog, IDC_VALUE);
+        Type(dialog, IDC_UNIT, L"kPa");
+        Press(dialog, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L"bar of bar, kPa, MPa", offeredUnits);
+    EXPECT_EQ(L"DesignPressure now in kPa: 1600", m_driver.StatusText(2));
+    const std::vector<std::wstring> details = m_driver.Rows(m_driver.Details());
+    ASSERT_GE(details.size(), 10u);
+    EXPECT_EQ(L"DesignPressure | 1600 | kPa | Design", details[8]);
+    EXPECT_EQ(L"DesignPressure | 1250 | kPa | Normal operation", details[9]);
+
+    // By type: the stand-in dialogs choose the first type, its first row and the case Design.
+    m_driver.Command(IDM_DATASHEETSBYTYPE);
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(L"Datasheets 55 by type", m_driver.StatusText(2)) << "the pump datasheet of the first type, opened";
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"DatasheetCreateByType: "));
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(),
+                                     L"TQDBExplorerSvcs.Main SetAttribUnits: <SetAttributeUnits OID=\"1001\" Case=\"Design\" "
+                                     L"AttrName=\"DesignPressure\" SetName=\"SI\" Option=\"kPa\" />"));
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"TQDBDatasheetSvcs.Main ListTemplates: (no request)"));
+    EXPECT_EQ(kAllReleased, calls.back());
+}
 
 } // namespace

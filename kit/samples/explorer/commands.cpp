@@ -217,8 +217,12 @@ void MainWindow::ChangeUnit()
     const DetailRow chosen = *row;
     std::wstring options;
     if (!m_services.GetUnitOptions(objectId, chosen.caseName, chosen.name, m_unitSets[m_unitSet], options)) return Fail();
+    // The units offered, shown beside the one typed.
     std::wstring offered;
-    for (const std::wstring& line : Lines(options, L"/UnitOptions/Option")) offered += (offered.empty() ? L"" : L", ") + line;
+    XmlDocument answer;
+    answer.Load(options);
+    for (const XmlNode& option : answer.Select(L"/UnitOptions/Option"))
+        offered += (offered.empty() ? L"" : L", ") + option.Attribute(L"Name");
     std::wstring unit = chosen.unit, unused = offered;
     if (!AskTwoTexts(m_window, IDD_ATTRIBUTEVALUE, IDC_UNIT, unit, IDC_VALUE, unused)) return Say(L"Unit change cancelled");
     std::wstring newValue;
@@ -289,7 +293,7 @@ void MainWindow::DatasheetsByType()
     RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     if (!created) return Fail();
     UpdateStatus();
-    Say(documents.empty() ? L"No datasheet created" : L"Datasheets " + Ids(documents) + L" created by type");
+    Say(documents.empty() ? L"No datasheet created" : L"Datasheets " + Ids(documents) + L" by type");
 }
 
 void MainWindow::ShowWorkspaceList(int command)
