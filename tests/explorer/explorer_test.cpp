@@ -644,14 +644,18 @@ TEST_F(ExplorerSession, PicturesOfTheDatasheetDialogOverTheExplorer)
     m_driver.SelectRows({1});
     size_t colours = 0;
     std::wstring dialogTitle;
+    bool explorerEnabledMeanwhile = true;
     m_driver.Command(IDM_DATASHEETSFOROBJECT, [&](HWND dialog, const ShownBox& shown) {
         if (shown.title.rfind(L"TQExplorer", 0) == 0) return false;
         dialogTitle = shown.title;
+        explorerEnabledMeanwhile = IsWindowEnabled(m_driver.Main()) != FALSE;
         colours = m_driver.Screenshot(PictureFolder() + L"datasheets.bmp");
         Press(dialog, IDCANCEL);
         return true;
     });
     EXPECT_EQ(L"Select datasheets", dialogTitle) << "the stand-ins' datasheet dialog";
+    EXPECT_FALSE(explorerEnabledMeanwhile) << "the explorer takes no input while the call waits for its dialogs";
+    EXPECT_TRUE(IsWindowEnabled(m_driver.Main()));
     EXPECT_GT(colours, 16u) << "a blank picture, or no dialog";
     EXPECT_TRUE(m_driver.TakeBoxes().empty());
     EXPECT_EQ(L"No datasheet created", m_driver.StatusText(2)) << "a cancelled dialog is no failure";

@@ -31,6 +31,26 @@ std::vector<std::wstring> Lines(const std::wstring& xml, const wchar_t* xpath)
     return lines;
 }
 
+// The main window disabled for the scope of a call that shows outside
+// dialogs: they come without an owner, so nothing else keeps the person
+// from using the explorer while the call waits for them.
+class DisabledWhileWaiting
+{
+public:
+    explicit DisabledWhileWaiting(HWND window) : m_window(window) { EnableWindow(m_window, FALSE); }
+    ~DisabledWhileWaiting()
+    {
+        EnableWindow(m_window, TRUE);
+        // The window repaints where the dialogs were.
+        RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    DisabledWhileWaiting(const DisabledWhileWaiting&) = delete;
+    DisabledWhileWaiting& operator=(const DisabledWhileWaiting&) = delete;
+
+private:
+    HWND m_window;
+};
+
 std::wstring Ids(const std::vector<long>& ids)
 {
     std::wstring text;
@@ -277,9 +297,12 @@ void MainWindow::DatasheetsForObject()
     const long objectId = m_details.ObjectId();
     if (objectId == 0) return Say(L"Select an object");
     std::vector<long> documents, statuses;
-    // The outside dialogs are shown while this call waits.
-    const bool created = m_services.CreateDatasheetsByObject(objectId, documents, statuses);
-    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    bool created = false;
+    {
+        // The outside dialogs are shown while this call waits.
+        DisabledWhileWaiting waiting(m_window);
+        created = m_services.CreateDatasheetsByObject(objectId, documents, statuses);
+    }
     if (!created) return Fail();
     UpdateStatus();
     if (documents.empty()) return Say(L"No datasheet created");
@@ -289,8 +312,11 @@ void MainWindow::DatasheetsForObject()
 void MainWindow::DatasheetsByType()
 {
     std::vector<long> documents;
-    const bool created = m_services.DatasheetCreateByType(documents);
-    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    bool created = false;
+    {
+        DisabledWhileWaiting waiting(m_window);
+        created = m_services.DatasheetCreateByType(documents);
+    }
     if (!created) return Fail();
     UpdateStatus();
     Say(documents.empty() ? L"No datasheet created" : L"Datasheets " + Ids(documents) + L" by type");

@@ -83,11 +83,6 @@ std::vector<long> Integers(SAFEARRAY* array)
     return values;
 }
 
-std::wstring Take(Bstr& text)
-{
-    return text.Text();
-}
-
 } // namespace
 
 ExplorerServices::ExplorerServices(Ref<ITQCExplorerServices> services, IDispatch* workspace)
@@ -130,7 +125,7 @@ bool ExplorerServices::GetSubFolders(long folderId, long depth, std::wstring& xm
 {
     Bstr answer;
     if (!Run(L"GetSubFolders", [&](ITQCExplorerServices* s) { return s->GetSubFolders(m_workspace, folderId, depth, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -140,7 +135,7 @@ bool ExplorerServices::GetFolderContents(long folderId, const std::wstring& data
     if (!Run(L"GetFolderContents", [&](ITQCExplorerServices* s) {
             return s->GetFolderContents(m_workspace, folderId, request.Get(), noFilter.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -150,7 +145,7 @@ bool ExplorerServices::GetPipeContents(long folderId, const std::wstring& dataRe
     if (!Run(L"GetPipeContents", [&](ITQCExplorerServices* s) {
             return s->GetPipeContents(m_workspace, folderId, request.Get(), pipeId, answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -160,7 +155,7 @@ bool ExplorerServices::GetDocumentFolderContentDeep(long folderId, std::wstring&
     if (!Run(L"GetDocumentFolderContentDeep", [&](ITQCExplorerServices* s) {
             return s->GetDocumentFolderContentDeep(m_workspace, folderId, answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -168,7 +163,7 @@ bool ExplorerServices::GetFolderInfoForPbs(long folderId, std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetFolderInfoForPbs", [&](ITQCExplorerServices* s) { return s->GetFolderInfoForPbs(m_workspace, folderId, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -185,7 +180,7 @@ bool ExplorerServices::CanDeleteFolder(long folderId, std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"CanDeleteFolder", [&](ITQCExplorerServices* s) { return s->CanDeleteFolder(m_workspace, folderId, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -229,7 +224,7 @@ bool ExplorerServices::LocateGraphicObject(long graphicId, std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"LocateGraphicObject", [&](ITQCExplorerServices* s) { return s->LocateGraphicObject(m_workspace, graphicId, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -239,7 +234,7 @@ bool ExplorerServices::GetUnitSets(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetUnitSets", [&](ITQCExplorerServices* s) { return s->GetUnitSets(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -254,7 +249,7 @@ bool ExplorerServices::GetObjectAttributes(long objectId, const std::wstring& un
                                           VARIANT_FALSE, unitSetText.Get(), empty.Get(), m_workspace, empty.Get(), &cases,
                                           empty.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -262,7 +257,7 @@ bool ExplorerServices::GetObjectProperties(long objectId, std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetObjectProperties", [&](ITQCExplorerServices* s) { return s->GetObjectProperties(m_workspace, objectId, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -299,7 +294,7 @@ bool ExplorerServices::GetUnitOptions(long objectId, const std::wstring& caseNam
     if (!Run(L"GetUnitOptions", [&](ITQCExplorerServices* s) {
             return s->GetUnitOptions(m_workspace, objectId, caseText.Get(), attributeText.Get(), unitSetText.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -311,7 +306,7 @@ bool ExplorerServices::SetAttributeToUnits(long objectId, const std::wstring& ca
             return s->SetAttributeToUnits(m_workspace, objectId, caseText.Get(), attributeText.Get(), unitSetText.Get(),
                                           unitText.Get(), answer.Out());
         })) return false;
-    newValue = Take(answer);
+    newValue = answer.Text();
     return true;
 }
 
@@ -321,7 +316,7 @@ bool ExplorerServices::ListObjectDatasheets(long objectId, std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"ListObjectDatasheets", [&](ITQCExplorerServices* s) { return s->ListObjectDatasheets(m_workspace, objectId, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -350,7 +345,7 @@ bool ExplorerServices::GetOpenEnumerations(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetOpenEnumerations", [&](ITQCExplorerServices* s) { return s->GetOpenEnumerations(m_workspace, VARIANT_FALSE, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -360,7 +355,7 @@ bool ExplorerServices::AddOpenEnumerationOption(const std::wstring& enumeration,
     if (!Run(L"AddOpenEnumerationOption", [&](ITQCExplorerServices* s) {
             return s->AddOpenEnumerationOption(m_workspace, enumerationText.Get(), optionText.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -371,7 +366,7 @@ bool ExplorerServices::ModifyOpenEnumerationOption(const std::wstring& enumerati
     if (!Run(L"ModifyOpenEnumerationOption", [&](ITQCExplorerServices* s) {
             return s->ModifyOpenEnumerationOption(m_workspace, enumerationText.Get(), originalText.Get(), replacementText.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -381,7 +376,7 @@ bool ExplorerServices::QueryEnumerationOptionUsage(const std::wstring& enumerati
     if (!Run(L"QueryEnumerationOptionUsage", [&](ITQCExplorerServices* s) {
             return s->QueryEnumerationOptionUsage(m_workspace, enumerationText.Get(), optionText.Get(), answer.Out());
         })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -391,7 +386,7 @@ bool ExplorerServices::GetObjectHierarchy(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetObjectHierarchy", [&](ITQCExplorerServices* s) { return s->GetObjectHierarchy(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -399,7 +394,7 @@ bool ExplorerServices::GetDocumentHierarchy(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetDocumentHierarchy", [&](ITQCExplorerServices* s) { return s->GetDocumentHierarchy(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -407,7 +402,7 @@ bool ExplorerServices::GetUnreleasedData(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetUnreleasedData", [&](ITQCExplorerServices* s) { return s->GetUnreleasedData(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -415,7 +410,7 @@ bool ExplorerServices::GetUnretrievedData(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetUnretrievedData", [&](ITQCExplorerServices* s) { return s->GetUnretrievedData(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
 
@@ -423,6 +418,6 @@ bool ExplorerServices::GetUnfiledObjects(std::wstring& xml)
 {
     Bstr answer;
     if (!Run(L"GetUnfiledObjects", [&](ITQCExplorerServices* s) { return s->GetUnfiledObjects(m_workspace, answer.Out()); })) return false;
-    xml = Take(answer);
+    xml = answer.Text();
     return true;
 }
