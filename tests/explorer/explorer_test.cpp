@@ -211,6 +211,16 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
 }
 
 
+// A box as expected: its title, then the lines of its text.
+void ExpectBox(const std::vector<std::wstring>& titleAndLines, const ShownBox& box)
+{
+    ASSERT_FALSE(titleAndLines.empty());
+    EXPECT_EQ(titleAndLines[0], box.title);
+    std::wstring text;
+    for (size_t i = 1; i < titleAndLines.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + titleAndLines[i];
+    EXPECT_EQ(text, box.text);
+}
+
 // Types into an edit field of a dialog of the explorer.
 void Type(HWND dialog, int field, const wchar_t* text)
 {
@@ -520,10 +530,7 @@ TEST_P(DatasheetsForAnObject, ShowTheDialogsWhileTheExplorerWaits)
         EXPECT_TRUE(boxes.empty());
     } else {
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_EQ(c.box[0], boxes[0].title);
-        std::wstring text;
-        for (size_t i = 1; i < c.box.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + c.box[i];
-        EXPECT_EQ(text, boxes[0].text);
+        ExpectBox(c.box, boxes[0]);
     }
     EXPECT_EQ(c.status, m_driver.StatusText(2));
     EXPECT_EQ(0u, m_driver.StatusText(1).find(L"CreateDatasheetsByObject: "));
@@ -693,10 +700,7 @@ TEST_P(Reports, ShowTheMembersAnswer)
     });
     const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ(c.box[0], boxes[0].title);
-    std::wstring text;
-    for (size_t i = 1; i < c.box.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + c.box[i];
-    EXPECT_EQ(text, boxes[0].text);
+    ExpectBox(c.box, boxes[0]);
     EXPECT_EQ(0u, m_driver.StatusText(1).find(std::wstring(c.member) + L": ")) << "the status bar names the last call";
     const std::vector<std::wstring> calls = CloseAndReadLog();
     ASSERT_GE(calls.size(), 2u);
