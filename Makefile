@@ -5,7 +5,7 @@ BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
 
-.PHONY: all setup configure build dist test demo bench fuzz clean
+.PHONY: all setup configure build dist test demo bench fuzz explorer screenshots clean
 
 all: build
 
@@ -36,6 +36,14 @@ bench: build
 
 fuzz: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-fuzz.sh
+
+# The reference explorer on the user's display (ARCH=x64 for the 64-bit one).
+explorer: build
+	@sh cmake/run-in-prefix.sh sh cmake/run-explorer.sh $(ARCH)
+
+# Pictures of the explorer under Xvfb for the READMEs (kit/pictures).
+screenshots: build
+	@sh cmake/run-in-prefix.sh sh cmake/run-screenshots.sh
 
 clean:
 	@rm -rf $(BUILD)

@@ -28,6 +28,9 @@ command -v ninja >/dev/null 2>&1 || need ninja-build
 command -v wine >/dev/null 2>&1 || need wine
 dpkg -s wine32:i386 >/dev/null 2>&1 || need wine32:i386
 dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit prefix
+command -v xvfb-run >/dev/null 2>&1 || need xvfb # a display for the explorer's window tests
+command -v xauth >/dev/null 2>&1 || need xauth # xvfb-run's display authority
+[ -x /usr/bin/convert ] || need imagemagick # make screenshots: bitmaps to PNG, colour counts
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

@@ -8,6 +8,9 @@ set(stage ${BUILD}/dist/${name})
 
 # The kit's files, by the folder they go to.
 set(folders x86 x64 include standins/x86 standins/x64 standins/include samples docs .)
+# The reference explorer: its sources, both widths' programs beside the
+# stand-ins, and the pictures its README section shows.
+list(APPEND folders samples/explorer pictures)
 set(x86 ${BIN}/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
 set(x64 ${BIN64}/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
 set(include
@@ -22,6 +25,11 @@ set(standins/include ${SOURCE}/standins/TQStandIns.idl ${BUILD}/kit-include/stan
 set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
 set(docs ${BUILD}/docs/REFERENCE.md)
 set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
+file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/samples/explorer/*.h
+     ${SOURCE}/kit/samples/explorer/explorer.rc ${SOURCE}/kit/samples/explorer/explorer.manifest)
+file(GLOB pictures ${SOURCE}/kit/pictures/*.png)
+list(APPEND standins/x86 ${BIN}/TQExplorer.exe)
+list(APPEND standins/x64 ${BIN64}/TQExplorer.exe)
 
 # Nothing to do when the archive is newer than every file it holds.
 set(zip ${BUILD}/dist/${name}.zip)

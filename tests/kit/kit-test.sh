@@ -46,6 +46,16 @@ for pair in "i686-w64-mingw32-g++ client32.exe" "x86_64-w64-mingw32-g++ client64
         ../standins/include/TQStandIns_i.c -lole32 -loleaut32 -luuid -static -o "$2" || fail "$1 cannot build the sample"
 done
 
+echo "the reference explorer builds from its folder and the kit's include folder alone"
+cd "$kit/samples/explorer" || fail "no samples/explorer folder"
+for target in i686 x86_64; do
+    $target-w64-mingw32-windres explorer.rc -O coff -o explorer.res || fail "$target windres cannot compile explorer.rc"
+    $target-w64-mingw32-g++ -std=c++17 -municode -mwindows -DUNICODE -D_UNICODE -Wall -Wextra -Werror -O2 -I../../include \
+        *.cpp ../../include/TQCExplorerSvcs_i.c explorer.res -lcomctl32 -lole32 -loleaut32 -luuid -static \
+        -o "TQExplorer-$target.exe" || fail "$target cannot build the explorer"
+done
+cd "$kit/samples" || fail "no samples folder"
+
 echo "a fresh 64-bit prefix"
 wineboot -i </dev/null >/dev/null 2>&1
 # Wine's services are started detached, so that CTest does not wait on them.

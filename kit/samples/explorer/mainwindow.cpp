@@ -1,0 +1,306 @@
+// mainwindow.cpp: the main window, its layout and what the views show.
+#include "mainwindow.h"
+
+#include "errorbox.h"
+#include "resource.h"
+#include "xml.h"
+
+#include <stdio.h>
+
+namespace {
+
+const wchar_t kWindowClass[] = L"TQExplorerWindow";
+enum ChildId { kTreeId = 1, kContentsId, kDetailsId, kToolbarId, kStatusId };
+enum StatusPart { kCountPart, kCallPart, kMessagePart };
+
+struct ToolbarButton
+{
+    int command;
+    const wchar_t* text;
+};
+
+const ToolbarButton kToolbarButtons[] = {
+    {IDM_REFRESH, L"Refresh"},
+    {IDM_NEWFOLDER, L"New folder"},
+    {IDM_DELETEFOLDER, L"Delete folder"},
+    {IDM_COPY, L"Copy"},
+    {IDM_ADDTOFOLDER, L"Add here"},
+    {IDM_PASTE_COPY, L"Paste"},
+    {IDM_EDITVALUE, L"Edit value"},
+    {IDM_DATASHEETSFOROBJECT, L"Datasheets..."},
+    {IDM_ENUMERATIONS, L"Enumerations"},
+};
+
+HWND CreateToolbar(HWND parent)
+{
+    HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST, 0, 0, 0, 0,
+                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarId)), nullptr, nullptr);
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    for (const ToolbarButton& button : kToolbarButtons) {
+        TBBUTTON entry = {};
+        entry.iBitmap = I_IMAGENONE;
+        entry.idCommand = button.command;
+        entry.fsState = TBSTATE_ENABLED;
+        entry.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+        entry.iString = reinterpret_cast<INT_PTR>(button.text);
+        SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&entry));
+    }
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    return toolbar;
+}
+
+int Height(HWND window)
+{
+    RECT area;
+    GetWindowRect(window, &area);
+    return area.bottom - area.top;
+}
+
+} // namespace
+
+MainWindow::MainWindow(ExplorerServices& services, Workspace& workspace) : m_services(services), m_workspace(workspace)
+{
+}
+
+bool MainWindow::Create(const std::wstring& title, int show)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    m_accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    m_window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1000, 640, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), this);
+    if (!m_window) return false;
+    ShowWindow(m_window, show);
+    UpdateWindow(m_window);
+
+    // The first calls, once the window is there to own their error boxes.
+    LoadUnitSets();
+    if (!m_services.GetModifyViewAttrPriviledge(m_mayModify)) Fail();
+    if (m_tree.LoadRoot(m_services)) {
+        // The top folder is shown first.
+        TreeView_SelectItem(m_tree.Handle(), TreeView_GetRoot(m_tree.Handle()));
+        SetFocus(m_tree.Handle());
+        UpdateStatus();
+    } else {
+        Fail();
+    }
+    return true;
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        OnCreate();
+        return 0;
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+void MainWindow::OnCreate()
+{
+    m_toolbar = CreateToolbar(m_window);
+    m_status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), nullptr, nullptr);
+    m_tree.Create(m_window, kTreeId);
+    m_contents.Create(m_window, kContentsId);
+    m_details.Create(m_window, kDetailsId);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (HWND child : {m_tree.Handle(), m_contents.Handle(), m_details.Handle(), m_status})
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void MainWindow::Layout()
+{
+    RECT client;
+    GetClientRect(m_window, &client);
+    SendMessageW(m_toolbar, TB_AUTOSIZE, 0, 0);
+    SendMessageW(m_status, WM_SIZE, 0, 0);
+    const int width = client.right;
+    int parts[] = {width / 4, width / 2, -1};
+    SendMessageW(m_status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    const int top = Height(m_toolbar);
+    const int bottom = client.bottom - Height(m_status);
+    const int treeWidth = width * 3 / 10;
+    const int contentsHeight = (bottom - top) * 45 / 100;
+    MoveWindow(m_tree.Handle(), 0, top, treeWidth, bottom - top, TRUE);
+    MoveWindow(m_contents.Handle(), treeWidth + 4, top, width - treeWidth - 4, contentsHeight, TRUE);
+    MoveWindow(m_details.Handle(), treeWidth + 4, top + contentsHeight + 4, width - treeWidth - 4,
+               bottom - top - contentsHeight - 4, TRUE);
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header)
+{
+    if (header.idFrom == kTreeId) {
+        const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        switch (header.code) {
+        case TVN_ITEMEXPANDINGW:
+            if (m_tree.OnExpanding(m_services, change)) {
+                UpdateStatus();
+                return FALSE;
+            }
+            Fail();
+            return TRUE; // the node stays shut
+        case TVN_SELCHANGEDW:
+            ShowSelectedFolder();
+            return 0;
+        case TVN_DELETEITEMW:
+            m_tree.OnDeleteItem(change.itemOld.hItem);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    if (header.idFrom == kContentsId) {
+        if (header.code == LVN_ITEMCHANGED) {
+            const ContentRow* row = m_contents.FocusChange(reinterpret_cast<const NMLISTVIEW&>(header));
+            if (row) ShowObject(*row);
+        } else if (header.code == NM_DBLCLK || header.code == NM_RETURN) {
+            OpenFocusedRow();
+        }
+        return 0;
+    }
+    if (header.idFrom == kDetailsId && header.code == NM_DBLCLK) EditValue();
+    return 0;
+}
+
+void MainWindow::LoadUnitSets()
+{
+    std::wstring xml;
+    if (!m_services.GetUnitSets(xml)) {
+        Fail();
+        return;
+    }
+    XmlDocument answer;
+    answer.Load(xml);
+    m_unitSets.clear();
+    for (const XmlNode& set : answer.Select(L"/UnitSets/UnitSet")) m_unitSets.push_back(set.Attribute(L"Name"));
+
+    // The Units menu lists them; the first is in use until another is chosen.
+    HMENU menu = GetSubMenu(GetMenu(m_window), 4);
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (size_t i = 0; i < m_unitSets.size(); ++i)
+        AppendMenuW(menu, MF_STRING, IDM_UNITSET_FIRST + i, m_unitSets[i].c_str());
+    if (!m_unitSets.empty()) CheckMenuRadioItem(menu, 0, static_cast<UINT>(m_unitSets.size() - 1), 0, MF_BYPOSITION);
+    DrawMenuBar(m_window);
+}
+
+void MainWindow::ShowSelectedFolder()
+{
+    if (m_reselecting) return;
+    const FolderInfo folder = m_tree.Selected();
+    if (folder.id == 0) return;
+    // Both answers first, so that a failure leaves both views as they were. A
+    // document folder holds documents only; the others say what they can hold.
+    const bool documents = folder.folderClass == L"DocumentFolder";
+    ContentsAnswer contents;
+    std::wstring canHold;
+    const bool failed = !m_contents.LoadFolder(m_services, folder.id, folder.folderClass, contents) ||
+                        (!documents && !m_details.LoadFolder(m_services, folder.id, canHold));
+    if (failed) {
+        // The selection goes back to the folder the views still show.
+        m_reselecting = true;
+        TreeView_SelectItem(m_tree.Handle(), m_shownFolder);
+        m_reselecting = false;
+        Fail();
+        return;
+    }
+    m_contents.Show(contents);
+    if (documents) {
+        m_details.Clear();
+    } else {
+        m_details.ShowFolder(canHold);
+    }
+    m_shownFolder = TreeView_GetSelection(m_tree.Handle());
+    m_contentsTitle = folder.name;
+    UpdateStatus();
+}
+
+void MainWindow::ShowObject(const ContentRow& row)
+{
+    if (row.isDocument) {
+        m_details.ShowDocument(row.name, row.objectClass, row.id, row.folderId);
+        return;
+    }
+    const std::wstring unitSet = m_unitSet < m_unitSets.size() ? m_unitSets[m_unitSet] : std::wstring();
+    if (!m_details.ShowObject(m_services, row.id, unitSet)) {
+        Fail();
+        return;
+    }
+    UpdateStatus();
+}
+
+void MainWindow::OpenFocusedRow()
+{
+    const ContentRow* row = m_contents.Focused();
+    if (!row || !row->isPipe) return;
+    const long pipeId = row->id;
+    const std::wstring pipeName = row->name;
+    if (!m_contents.ShowPipe(m_services, m_tree.Selected().id, pipeId)) {
+        Fail();
+        return;
+    }
+    m_contentsTitle = pipeName;
+    m_details.Clear();
+    UpdateStatus();
+}
+
+void MainWindow::Fail()
+{
+    const CallFailure& failure = m_services.LastFailure();
+    UpdateStatus();
+    Say(FailureSummary(failure));
+    ShowFailure(m_window, failure);
+    // The box covered the views; they show what they showed before.
+    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void MainWindow::Say(const std::wstring& message)
+{
+    SendMessageW(m_status, SB_SETTEXTW, kMessagePart, reinterpret_cast<LPARAM>(message.c_str()));
+}
+
+void MainWindow::UpdateStatus()
+{
+    wchar_t text[160];
+    if (m_contentsTitle.empty()) {
+        text[0] = 0;
+    } else {
+        swprintf(text, 160, L"%d object%ls in %ls", m_contents.Count(), m_contents.Count() == 1 ? L"" : L"s",
+                 m_contentsTitle.c_str());
+    }
+    SendMessageW(m_status, SB_SETTEXTW, kCountPart, reinterpret_cast<LPARAM>(text));
+    swprintf(text, 160, L"%ls: %.1f ms", m_services.LastMember().c_str(), m_services.LastMilliseconds());
+    SendMessageW(m_status, SB_SETTEXTW, kCallPart, reinterpret_cast<LPARAM>(text));
+}

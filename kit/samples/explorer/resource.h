@@ -1,0 +1,52 @@
+// resource.h: identifiers of the explorer's menus, commands and dialogs.
+// The commands are the explorer's interface for keys, menus, the toolbar
+// and anyone who sends the main window WM_COMMAND.
+#pragma once
+
+#define IDR_MAINMENU 100
+#define IDR_ACCELERATORS 101
+#define IDD_NEWFOLDER 200
+#define IDD_ATTRIBUTEVALUE 201
+#define IDD_PBSCONTAINER 202
+#define IDD_GRAPHIC 203
+#define IDD_ENUMERATIONS 204
+#define IDC_OPTIONS 215
+#define IDC_OPTIONTEXT 216
+#define IDC_ADDOPTION 217
+#define IDC_REPLACEOPTION 218
+#define IDC_OPTIONUSAGE 219
+
+#define IDC_FOLDERCLASS 210
+#define IDC_FOLDERNAME 211
+#define IDC_VALUE 212
+#define IDC_UNIT 213
+#define IDC_TEMPLATE 214
+
+#define IDM_REFRESH 1000
+#define IDM_EXIT 1001
+#define IDM_NEWFOLDER 1010
+#define IDM_DELETEFOLDER 1011
+#define IDM_COPY 1012
+#define IDM_ADDTOFOLDER 1013
+#define IDM_REMOVEFROMFOLDER 1014
+#define IDM_PASTE_COPY 1020 // + EXPLORERSVCS_PASTETYPE (copy, clone, link, move)
+#define IDM_PASTE_CLONE 1021
+#define IDM_PASTE_LINK 1022
+#define IDM_PASTE_MOVE 1023
+#define IDM_NEWPBSCONTAINER 1030
+#define IDM_EDITVALUE 1040
+#define IDM_CHANGEUNIT 1041
+#define IDM_ADDVECTORITEM 1042
+#define IDM_REMOVEVECTORITEM 1043
+#define IDM_LISTDATASHEETS 1050
+#define IDM_DATASHEETSFOROBJECT 1051
+#define IDM_DATASHEETSBYTYPE 1052
+#define IDM_ENUMERATIONS 1060
+#define IDM_OBJECTHIERARCHY 1070
+#define IDM_DOCUMENTHIERARCHY 1071
+#define IDM_UNRELEASED 1072
+#define IDM_UNRETRIEVED 1073
+#define IDM_UNFILED 1074
+#define IDM_LOCATEDRAWINGS 1075
+#define IDM_OPENITEM 1080
+#define IDM_UNITSET_FIRST 1100 // one command per unit set of GetUnitSets

@@ -1,0 +1,450 @@
+// explorerdriver.cpp: starting, driving and reading TQExplorer.
+#include "explorerdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <set>
+
+namespace {
+
+const size_t kTextOffset = 4096;
+const size_t kTextCharacters = 2048;
+// Guards against a hung explorer, not a measure of speed.
+const DWORD kPatienceMs = 60000;
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+struct WindowSearch
+{
+    DWORD processId;
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[64];
+    GetClassNameW(window, className, 64);
+    if (processId == search->processId && IsWindowVisible(window) && wcscmp(className, search->className) == 0)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> TopWindowsOf(DWORD processId, const wchar_t* className)
+{
+    WindowSearch search = {processId, className, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK LongestStatic(HWND child, LPARAM lParam)
+{
+    wchar_t className[32];
+    GetClassNameW(child, className, 32);
+    if (_wcsicmp(className, L"Static") != 0) return TRUE;
+    wchar_t text[4096];
+    SendMessageW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    auto* longest = reinterpret_cast<std::wstring*>(lParam);
+    if (wcslen(text) > longest->size()) *longest = text;
+    return TRUE;
+}
+
+void CALLBACK Delivered(HWND, UINT, ULONG_PTR done, LRESULT result)
+{
+    auto* outcome = reinterpret_cast<std::pair<bool, LRESULT>*>(done);
+    outcome->first = true;
+    outcome->second = result;
+}
+
+} // namespace
+
+std::vector<HWND> DialogsOf(DWORD processId)
+{
+    return TopWindowsOf(processId, L"#32770");
+}
+
+ShownBox Describe(HWND box)
+{
+    ShownBox shown;
+    wchar_t title[512];
+    GetWindowTextW(box, title, 512);
+    shown.title = title;
+    EnumChildWindows(box, LongestStatic, reinterpret_cast<LPARAM>(&shown.text));
+    return shown;
+}
+
+void Press(HWND box, int id)
+{
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+ExplorerDriver::~ExplorerDriver()
+{
+    if (m_process.hProcess) {
+        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+    }
+}
+
+bool ExplorerDriver::Start(const std::wstring& arguments)
+{
+    const std::wstring program = ProgramFolder() + L"TQExplorer.exe";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &m_process)) {
+        return false;
+    }
+    const DWORD start = GetTickCount();
+    while (!FindWindows()) {
+        if (GetTickCount() - start > kPatienceMs || WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) return false;
+    }
+    m_block = VirtualAllocEx(m_process.hProcess, nullptr, 65536, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!m_block) return false;
+    // The first calls run once the window is shown; this waits for them.
+    Deliver(m_main, WM_NULL, 0, 0);
+    return true;
+}
+
+bool ExplorerDriver::FindWindows()
+{
+    const std::vector<HWND> mains = TopWindowsOf(m_process.dwProcessId, L"TQExplorerWindow");
+    if (mains.empty()) return false;
+    m_main = mains[0];
+    // The child identifiers of the main window.
+    m_tree = GetDlgItem(m_main, 1);
+    m_contents = GetDlgItem(m_main, 2);
+    m_details = GetDlgItem(m_main, 3);
+    m_status = GetDlgItem(m_main, 5);
+    return m_tree && m_contents && m_details && m_status;
+}
+
+DWORD ExplorerDriver::Close()
+{
+    PostMessageW(m_main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return 99;
+    DWORD code = 99;
+    GetExitCodeProcess(m_process.hProcess, &code);
+    return code;
+}
+
+size_t ExplorerDriver::HandleBoxes(const BoxHandler& handler)
+{
+    size_t handled = 0;
+    for (HWND box : DialogsOf(m_process.dwProcessId)) {
+        const ShownBox shown = Describe(box);
+        ++handled;
+        if (!handler || !handler(box, shown)) {
+            m_boxes.push_back(shown);
+            Press(box, IDOK);
+        }
+        // The explorer goes on once the box is gone.
+        const DWORD start = GetTickCount();
+        while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
+    }
+    return handled;
+}
+
+size_t ExplorerDriver::Pump(const bool& done, const BoxHandler& handler)
+{
+    size_t handled = 0;
+    const DWORD start = GetTickCount();
+    while (!done) {
+        if (GetTickCount() - start > kPatienceMs) {
+            ADD_FAILURE() << "the explorer did not handle a message within a minute";
+            break;
+        }
+        handled += HandleBoxes(handler);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return handled;
+}
+
+LRESULT ExplorerDriver::Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler)
+{
+    std::pair<bool, LRESULT> outcome(false, 0);
+    SendMessageCallbackW(window, message, wParam, lParam, Delivered, reinterpret_cast<ULONG_PTR>(&outcome));
+    size_t handled = Pump(outcome.first, handler);
+    // A message sent to an explorer that shows a box is handled in the
+    // box's own loop. Until a message is handled with no box shown since,
+    // boxes may still come, one after another.
+    do {
+        std::pair<bool, LRESULT> idle(false, 0);
+        SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&idle));
+        handled = Pump(idle.first, handler);
+        handled += HandleBoxes(handler);
+    } while (handled > 0);
+    return outcome.second;
+}
+
+void ExplorerDriver::Command(int command, const BoxHandler& handler)
+{
+    Deliver(m_main, WM_COMMAND, MAKEWPARAM(command, 0), 0, handler);
+}
+
+std::vector<ShownBox> ExplorerDriver::TakeBoxes()
+{
+    std::vector<ShownBox> boxes;
+    boxes.swap(m_boxes);
+    return boxes;
+}
+
+void ExplorerDriver::Write(size_t offset, const void* data, size_t size)
+{
+    WriteProcessMemory(m_process.hProcess, Remote(offset), data, size, nullptr);
+}
+
+void ExplorerDriver::Read(size_t offset, void* data, size_t size)
+{
+    ReadProcessMemory(m_process.hProcess, Remote(offset), data, size, nullptr);
+}
+
+std::wstring ExplorerDriver::ReadText(size_t offset, size_t characters)
+{
+    std::vector<wchar_t> text(characters + 1, 0);
+    Read(offset, text.data(), characters * sizeof(wchar_t));
+    return text.data();
+}
+
+// --- The tree
+
+std::wstring ExplorerDriver::TreeText(HTREEITEM item)
+{
+    TVITEMW read = {};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = static_cast<wchar_t*>(Remote(kTextOffset));
+    read.cchTextMax = kTextCharacters;
+    const wchar_t nothing = 0;
+    Write(kTextOffset, &nothing, sizeof nothing);
+    Write(0, &read, sizeof read);
+    SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(Remote(0)));
+    return ReadText(kTextOffset, kTextCharacters);
+}
+
+HTREEITEM ExplorerDriver::SelectedFolder()
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+bool ExplorerDriver::IsOpen(HTREEITEM item)
+{
+    return (SendMessageW(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+std::vector<std::wstring> ExplorerDriver::TreeChildren(HTREEITEM item)
+{
+    std::vector<std::wstring> names;
+    auto child = reinterpret_cast<HTREEITEM>(
+        SendMessageW(m_tree, TVM_GETNEXTITEM, item ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(item)));
+    while (child) {
+        names.push_back(TreeText(child));
+        child = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+    }
+    return names;
+}
+
+HTREEITEM ExplorerDriver::TreeItem(const std::wstring& path)
+{
+    HTREEITEM parent = nullptr;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(L'/', start);
+        if (end == std::wstring::npos) end = path.size();
+        const std::wstring name = path.substr(start, end - start);
+        auto child = reinterpret_cast<HTREEITEM>(
+            SendMessageW(m_tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+        while (child && TreeText(child) != name)
+            child = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+        if (!child) return nullptr;
+        parent = child;
+        start = end + 1;
+    }
+    return parent;
+}
+
+void ExplorerDriver::SelectFolder(HTREEITEM item, const BoxHandler& handler)
+{
+    Deliver(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), handler);
+}
+
+void ExplorerDriver::OpenSelected(const BoxHandler& handler)
+{
+    Deliver(m_tree, WM_KEYDOWN, VK_RIGHT, 0, handler);
+}
+
+void ExplorerDriver::ShutSelected()
+{
+    Deliver(m_tree, WM_KEYDOWN, VK_LEFT, 0);
+}
+
+// --- The lists
+
+std::vector<std::wstring> ExplorerDriver::Rows(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::wstring line;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW read = {};
+            read.iSubItem = column;
+            read.pszText = static_cast<wchar_t*>(Remote(kTextOffset));
+            read.cchTextMax = kTextCharacters;
+            const wchar_t nothing = 0;
+            Write(kTextOffset, &nothing, sizeof nothing);
+            Write(0, &read, sizeof read);
+            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(Remote(0)));
+            line += (column ? L" | " : L"") + ReadText(kTextOffset, kTextCharacters);
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+void ExplorerDriver::SetRowState(HWND list, int row, UINT state)
+{
+    LVITEMW change = {};
+    change.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    change.state = state;
+    Write(0, &change, sizeof change);
+    Deliver(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(Remote(0)));
+}
+
+void ExplorerDriver::SelectRows(const std::vector<int>& rows, const BoxHandler& handler)
+{
+    SetRowState(m_contents, -1, 0);
+    for (const int row : rows) {
+        LVITEMW change = {};
+        change.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        change.state = LVIS_SELECTED | LVIS_FOCUSED;
+        Write(0, &change, sizeof change);
+        Deliver(m_contents, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(Remote(0)), handler);
+    }
+}
+
+void ExplorerDriver::SelectDetailRow(int row)
+{
+    SetRowState(m_details, -1, 0);
+    SetRowState(m_details, row, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::wstring ExplorerDriver::StatusText(int part)
+{
+    const wchar_t nothing = 0;
+    Write(kTextOffset, &nothing, sizeof nothing);
+    SendMessageW(m_status, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(Remote(kTextOffset)));
+    return ReadText(kTextOffset, kTextCharacters);
+}
+
+// --- Pictures
+
+static BOOL CALLBACK Invalidate(HWND window, LPARAM processId)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(processId) && IsWindowVisible(window))
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+static BOOL CALLBACK FindUnpainted(HWND window, LPARAM unpainted)
+{
+    if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) *reinterpret_cast<bool*>(unpainted) = true;
+    return TRUE;
+}
+
+static BOOL CALLBACK FindUnpaintedTop(HWND window, LPARAM state)
+{
+    auto* search = reinterpret_cast<std::pair<DWORD, bool>*>(state);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->first || !IsWindowVisible(window)) return TRUE;
+    if (GetUpdateRect(window, nullptr, FALSE)) search->second = true;
+    EnumChildWindows(window, FindUnpainted, reinterpret_cast<LPARAM>(&search->second));
+    return TRUE;
+}
+
+size_t ExplorerDriver::Screenshot(const std::wstring& path)
+{
+    // Every window of the explorer painted anew before the picture is taken:
+    // the picture waits until none has anything left to paint.
+    EnumWindows(Invalidate, static_cast<LPARAM>(m_process.dwProcessId));
+    const DWORD start = GetTickCount();
+    for (;;) {
+        std::pair<DWORD, bool> search(m_process.dwProcessId, false);
+        EnumWindows(FindUnpaintedTop, reinterpret_cast<LPARAM>(&search));
+        if (!search.second) break;
+        if (GetTickCount() - start > kPatienceMs) {
+            ADD_FAILURE() << "the explorer's windows were not painted within a minute";
+            break;
+        }
+        Sleep(10);
+    }
+    // The part of the screen the main window covers, dialogs over it included.
+    RECT area;
+    if (!GetWindowRect(m_main, &area)) return 0;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height; // bottom-up, as BMP files keep it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    size_t colours = 0;
+    if (bitmap && bits) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        GdiFlush();
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+        const size_t size = stride * static_cast<size_t>(height);
+        std::set<unsigned long> seen;
+        const auto* pixels = static_cast<const unsigned char*>(bits);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+                seen.insert(p[0] | (p[1] << 8) | (static_cast<unsigned long>(p[2]) << 16));
+            }
+        colours = seen.size();
+        BITMAPFILEHEADER file = {};
+        file.bfType = 0x4D42; // "BM"
+        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+        file.bfSize = static_cast<DWORD>(file.bfOffBits + size);
+        FILE* out = _wfopen(path.c_str(), L"wb");
+        if (out) {
+            fwrite(&file, sizeof file, 1, out);
+            fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+            fwrite(bits, 1, size, out);
+            fclose(out);
+        } else {
+            colours = 0;
+        }
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return colours;
+}

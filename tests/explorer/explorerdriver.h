@@ -1,0 +1,96 @@
+// explorerdriver.h: drives a running TQExplorer the way a person's input
+// does, through its windows' own messages, and reads back what its windows
+// show. The explorer is another process: texts of the tree, the lists and
+// the status bar are read through a block of the explorer's memory.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A window the explorer showed while a message was being handled: a
+// message box or a dialog, top-level and of the explorer's process.
+struct ShownBox
+{
+    std::wstring title;
+    std::wstring text; // a message box's text
+};
+
+class ExplorerDriver
+{
+public:
+    // What to do with a dialog or box that shows up while a message is
+    // handled. Answers true once it was dealt with (closed or answered).
+    using BoxHandler = std::function<bool(HWND box, const ShownBox& shown)>;
+
+    ~ExplorerDriver();
+
+    // Starts the explorer with these arguments and waits for its main window
+    // and the top of its tree (or, when it cannot load them, its first error box).
+    bool Start(const std::wstring& arguments);
+    // Closes the main window as a person does and waits for the process to end;
+    // answers its exit code.
+    DWORD Close();
+
+    HWND Main() const { return m_main; }
+    HWND Tree() const { return m_tree; }
+    HWND Contents() const { return m_contents; }
+    HWND Details() const { return m_details; }
+    HWND Status() const { return m_status; }
+
+    // Sends `message` and waits until the explorer has handled it. Boxes shown
+    // meanwhile go to `handler`, or, without one, are recorded and closed with OK.
+    LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler = nullptr);
+    void Command(int command, const BoxHandler& handler = nullptr);
+    // The boxes recorded since the last call (closed with OK).
+    std::vector<ShownBox> TakeBoxes();
+
+    // The tree.
+    HTREEITEM TreeItem(const std::wstring& path); // names separated by '/'; null when absent
+    std::wstring TreeText(HTREEITEM item);
+    HTREEITEM SelectedFolder();
+    std::vector<std::wstring> TreeChildren(HTREEITEM item); // null: the top items
+    void SelectFolder(HTREEITEM item, const BoxHandler& handler = nullptr);
+    // Opens or shuts the selected node with the arrow keys.
+    void OpenSelected(const BoxHandler& handler = nullptr);
+    void ShutSelected();
+    bool IsOpen(HTREEITEM item);
+
+    // The two lists: every row as its cells joined by " | ".
+    std::vector<std::wstring> Rows(HWND list);
+    void SelectRows(const std::vector<int>& rows, const BoxHandler& handler = nullptr);
+    void SelectDetailRow(int row);
+
+    std::wstring StatusText(int part);
+
+    // A picture of the main window as the screen shows it (with what is over
+    // it) as a 24-bit BMP file; answers the number
+    // of distinct colours in it (1 for a blank picture, 0 when none was taken).
+    size_t Screenshot(const std::wstring& path);
+
+private:
+    void* Remote(size_t offset) const { return static_cast<char*>(m_block) + offset; }
+    void Write(size_t offset, const void* data, size_t size);
+    void Read(size_t offset, void* data, size_t size);
+    std::wstring ReadText(size_t offset, size_t characters);
+    bool FindWindows();
+    // Pumps this thread's messages until `done`, dealing with boxes meanwhile;
+    // answers how many boxes it dealt with.
+    size_t Pump(const bool& done, const BoxHandler& handler);
+    size_t HandleBoxes(const BoxHandler& handler);
+    void SetRowState(HWND list, int row, UINT state);
+
+    PROCESS_INFORMATION m_process = {};
+    void* m_block = nullptr; // in the explorer's memory
+    HWND m_main = nullptr, m_tree = nullptr, m_contents = nullptr, m_details = nullptr, m_status = nullptr;
+    std::vector<ShownBox> m_boxes;
+};
+
+// The visible top-level dialogs and boxes of a process (class #32770).
+std::vector<HWND> DialogsOf(DWORD processId);
+ShownBox Describe(HWND box);
+// Closes a message box or dialog with its button `id` (IDOK, IDCANCEL, ...).
+void Press(HWND box, int id);

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs the explorer test program under Xvfb on a Wine desktop of its own and
+# answers its exit code (Wine's desktop program does not pass it on).
+# Usage: run-explorer-test.sh <wine loader> <test program> [gtest arguments...]
+set -u
+wine=$1 program=$2
+shift 2
+result=$(mktemp /tmp/tq-explorer-XXXXXX)
+trap 'rm -f "$result"' EXIT
+xvfb-run -a -s '-screen 0 1280x800x24' sh -c '
+    "$1" explorer /desktop=TQExplorerTest,1100x700 "$2" "$@"
+' sh "$wine" "$program" --gtest_output=xml:"$(winepath -w "$result.xml" 2>/dev/null)" "$@"
+# gtest writes its report; a run that passed names no failure in it.
+if [ ! -s "$result.xml" ]; then
+    echo "the explorer test wrote no report"
+    exit 1
+fi
+grep -q 'failures="0"' "$result.xml" && ! grep -q '<failure' "$result.xml"
+status=$?
+rm -f "$result.xml"
+exit $status
