@@ -1,0 +1,39 @@
+# Sourced by the deployment tests: a fresh 64-bit Wine prefix in the given
+# folder, made anew on every run, with Wine's services started detached (so
+# that CTest does not wait on them) and stopped on exit, and helpers that
+# read what the registry holds.
+# Usage: work=<folder> wine64=<64-bit wine loader>; . fresh-prefix.sh
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cleanup() { wineserver -k >/dev/null 2>&1; }
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot"
+wineserver -w
+(wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
+
+# loader_<width>, system_<width>: what belongs to each width (32 or 64).
+loader_32=wine loader_64=$wine64
+system_32='C:\windows\syswow64' system_64='C:\windows\system32'
+unix_system_32="$WINEPREFIX/drive_c/windows/syswow64" unix_system_64="$WINEPREFIX/drive_c/windows/system32"
+loader() { eval echo "\$loader_$1"; }
+system() { eval echo "\$system_$1"; }
+
+# classes <file>: every key and value under the machine's classes, both
+# views, one line each ("[key] value"), sorted, as the 64-bit reg sees them.
+classes() {
+    (cd "$work" && "$wine64" reg export 'HKLM\Software\Classes' export.reg /y </dev/null >/dev/null 2>&1) ||
+        fail "reg export"
+    iconv -f UTF-16LE -t UTF-8 "$work/export.reg" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | awk '
+        /^\[/ { key = $0; print key; next }
+        /^$/ || /^Windows Registry Editor/ { next }
+        { print key " " $0 }' | sort >"$1"
+}
+
+# same_classes <before> <after> <what>: the registry is as it was.
+same_classes() {
+    if ! cmp -s "$1" "$2"; then
+        diff "$1" "$2" | head -n 40
+        fail "$3 changed the registry"
+    fi
+}
