@@ -19,10 +19,13 @@ build: configure
 	@sh cmake/build.sh
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll && test -f $(BUILD)/bin64/TQCExplorerSvcs.dll
 
-# The client kit: both widths, include files, stand-ins, samples, reference.
+# The client kit: both widths, include files, stand-ins, samples, reference;
+# and the installer packages of both widths.
 dist: build
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
 		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/dist.cmake >/dev/null
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/installer.cmake
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh

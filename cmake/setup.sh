@@ -28,6 +28,7 @@ command -v ninja >/dev/null 2>&1 || need ninja-build
 command -v wine >/dev/null 2>&1 || need wine
 dpkg -s wine32:i386 >/dev/null 2>&1 || need wine32:i386
 dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit prefix
+command -v wixl >/dev/null 2>&1 || need wixl # the installer packages (make dist), from msitools
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

@@ -12,7 +12,7 @@
 #                        <32-bit and 64-bit DLL built without its assembly manifest>
 set -u
 work=$1 bin_32=$2 bin_64=$3 wine64=$4 samples=$5 nomanifest_32=$6 nomanifest_64=$7
-. "$(dirname "$0")/fresh-prefix.sh"
+. "$(dirname "$0")/deploy-common.sh"
 # The script hosts register libraries of their own when first run: run
 # each once, with the regular expressions the sample uses, before the
 # registry is read.
@@ -22,38 +22,6 @@ for width in 32 64; do
 done
 classes "$work/before.txt"
 
-# run <width> <folder> <program> [arguments]: its output, CR removed, in $output; exit code in $rc.
-run() {
-    width=$1 folder=$2
-    shift 2
-    output=$(cd "$folder" && { "$(loader "$width")" "$@" </dev/null 2>&1; echo "$?" >"$work/rc"; } | tr -d '\r')
-    rc=$(cat "$work/rc")
-}
-# expect <label> <expected text>: $output equals the text.
-expect() {
-    if [ "$output" != "$2" ]; then
-        printf 'expected:\n%s\ngot:\n%s\n' "$2" "$output"
-        fail "$1"
-    fi
-    echo "  $1: as expected"
-}
-
-unit_sets='<UnitSets><UnitSet Name="SI"/><UnitSet Name="US"/></UnitSets>'
-reached="CLASS 0x00000000
-PROGID TQCExplorerSvcs.TQCExplorerServices 0x00000000
-PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x00000000
-WORKSPACE 0x00000000
-VTABLE GetUnitSets 0x00000000 $unit_sets
-BYNAME GetUnitSets 0x00000000 $unit_sets
-ERROR GetSubFolders 0x80040204 TQCExplorerServices::GetSubFolders
-ERROR DESCRIPTION names folder 999
-PROBE END"
-# REGDB_E_CLASSNOTREG for the class, CO_E_CLASSSTRING for the ProgIDs.
-unreached="CLASS 0x80040154
-PROGID TQCExplorerSvcs.TQCExplorerServices 0x800401F3
-PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x800401F3
-WORKSPACE 0x800401F3
-PROBE END"
 unloadable="CLASS 0x80070005
 PROGID TQCExplorerSvcs.TQCExplorerServices 0x80070005
 PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x80070005

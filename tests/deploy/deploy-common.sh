@@ -1,8 +1,9 @@
 # Sourced by the deployment tests: a fresh 64-bit Wine prefix in the given
 # folder, made anew on every run, with Wine's services started detached (so
-# that CTest does not wait on them) and stopped on exit, and helpers that
-# read what the registry holds.
-# Usage: work=<folder> wine64=<64-bit wine loader>; . fresh-prefix.sh
+# that CTest does not wait on them) and stopped on exit; helpers that run a
+# program of either width and read what the registry holds; and what the
+# activation probe prints when it reaches the class and when it does not.
+# Usage: work=<folder> wine64=<64-bit wine loader>; . deploy-common.sh
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cleanup() { wineserver -k >/dev/null 2>&1; }
@@ -37,3 +38,37 @@ same_classes() {
         fail "$3 changed the registry"
     fi
 }
+
+# run <width> <folder> <program> [arguments]: its output, CR removed, in
+# $output; its exit code in $rc.
+run() {
+    width=$1 folder=$2
+    shift 2
+    output=$(cd "$folder" && { "$(loader "$width")" "$@" </dev/null 2>&1; echo "$?" >"$work/rc"; } | tr -d '\r')
+    rc=$(cat "$work/rc")
+}
+# expect <label> <expected text>: $output equals the text.
+expect() {
+    if [ "$output" != "$2" ]; then
+        printf 'expected:\n%s\ngot:\n%s\n' "$2" "$output"
+        fail "$1"
+    fi
+    echo "  $1: as expected"
+}
+
+unit_sets='<UnitSets><UnitSet Name="SI"/><UnitSet Name="US"/></UnitSets>'
+reached="CLASS 0x00000000
+PROGID TQCExplorerSvcs.TQCExplorerServices 0x00000000
+PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x00000000
+WORKSPACE 0x00000000
+VTABLE GetUnitSets 0x00000000 $unit_sets
+BYNAME GetUnitSets 0x00000000 $unit_sets
+ERROR GetSubFolders 0x80040204 TQCExplorerServices::GetSubFolders
+ERROR DESCRIPTION names folder 999
+PROBE END"
+# REGDB_E_CLASSNOTREG for the class, CO_E_CLASSSTRING for the ProgIDs.
+unreached="CLASS 0x80040154
+PROGID TQCExplorerSvcs.TQCExplorerServices 0x800401F3
+PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x800401F3
+WORKSPACE 0x800401F3
+PROBE END"
