@@ -7,7 +7,7 @@ set(name TQCExplorerSvcs-380.0)
 set(stage ${BUILD}/dist/${name})
 
 # The kit's files, by the folder they go to.
-set(folders x86 x64 include standins/x86 standins/x64 samples docs .)
+set(folders x86 x64 include standins/x86 standins/x64 samples samples/regfree docs .)
 set(x86 ${BIN}/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
 set(x64 ${BIN64}/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
 set(include
@@ -18,6 +18,8 @@ set(include
 set(standins/x86 ${BIN}/TQStandIns.dll ${BIN}/TQSampleProject.xml ${BIN}/TQDatasheetClient.exe)
 set(standins/x64 ${BIN64}/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${BIN64}/TQDatasheetClient.exe)
 set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
+set(samples/regfree ${SOURCE}/kit/samples/regfree/client-x86.manifest ${SOURCE}/kit/samples/regfree/client-x64.manifest
+    ${SOURCE}/kit/samples/regfree/client.rc)
 set(docs ${BUILD}/docs/REFERENCE.md)
 set(. ${SOURCE}/kit/README.md)
 
@@ -42,8 +44,25 @@ file(REMOVE_RECURSE ${BUILD}/dist)
 foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip ${name}
+# The same commit gives the same archive: its files in a fixed order, each
+# dated with the commit's time (SOURCE_DATE_EPOCH when set), in UTC.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct OUTPUT_VARIABLE epoch
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT epoch MATCHES "^[0-9]+$")
+        set(epoch 0)
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+string(TIMESTAMP source_date "%Y-%m-%d %H:%M:%S UTC" UTC)
+file(GLOB_RECURSE entries RELATIVE ${BUILD}/dist ${stage}/*)
+list(SORT entries)
+list(JOIN entries "\n" entry_list)
+file(WRITE ${BUILD}/dist/entries.txt "${entry_list}\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+        ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip "--mtime=${source_date}" --files-from=entries.txt
     WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
+file(REMOVE ${BUILD}/dist/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the archive could not be written")
 endif()

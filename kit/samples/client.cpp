@@ -314,14 +314,9 @@ HRESULT CreateByProgId(const wchar_t* progId, REFIID iid, void** object)
 
 int Run()
 {
-    // The identifier the version-independent ProgID leads to is the class
-    // identifier of the header.
-    CLSID clsid;
-    if (FAILED(CLSIDFromProgID(L"TQCExplorerSvcs.TQCExplorerServices", &clsid)) ||
-        !IsEqualCLSID(clsid, CLSID_TQCExplorerServices)) {
-        wprintf(L"TQCExplorerSvcs.TQCExplorerServices is not registered for this width\n");
-        return 1;
-    }
+    // The identifier a ProgID leads to is only passed on, never compared with
+    // CLSID_TQCExplorerServices: without registration (samples/regfree) it is
+    // an alias of the class identifier.
     Ref<ITQCExplorerServices> svc;
     Ref<IDispatch> ws;
     if (FAILED(CreateByProgId(L"TQCExplorerSvcs.TQCExplorerServices", IID_ITQCExplorerServices, svc.OutVoid())) ||
