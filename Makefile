@@ -5,7 +5,7 @@ BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
 
-.PHONY: all setup configure build dist test demo bench fuzz clean
+.PHONY: all setup configure build dist test demo bench fuzz reproducible clean
 
 all: build
 
@@ -39,6 +39,10 @@ bench: build
 
 fuzz: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-fuzz.sh
+
+# The same commit built again in a scratch folder delivers the same files.
+reproducible: dist
+	@sh cmake/reproducible.sh
 
 clean:
 	@rm -rf $(BUILD)

@@ -29,6 +29,8 @@ command -v wine >/dev/null 2>&1 || need wine
 dpkg -s wine32:i386 >/dev/null 2>&1 || need wine32:i386
 dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit prefix
 command -v wixl >/dev/null 2>&1 || need wixl # the installer packages (make dist), from msitools
+command -v msibuild >/dev/null 2>&1 || need msitools # sets the packages' codes
+command -v faketime >/dev/null 2>&1 || need faketime # dates the packages with the commit's time
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

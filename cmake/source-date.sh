@@ -1,14 +1,20 @@
 #!/bin/sh
-# Runs a link command with SOURCE_DATE_EPOCH set, so that the linker writes
-# the time of the sources, not the time of the build, into the PE header:
-# the value given in the environment, else the time of the source tree's
-# last commit, else 0 (a tree without its history).
-# Usage: source-date.sh <source folder> <command...>
+# The time of the sources, so that the linker writes it, not the time of
+# the build, into the PE headers: SOURCE_DATE_EPOCH as given in the
+# environment, else the time of the source tree's last commit, else 0 (a
+# tree without its history).
+#   source-date.sh <source folder> <command...>    runs the command with it set
+#   source-date.sh <source folder> --stamp <file>   writes it into the file when
+#       it changed, so that what is linked with it is linked again
 source_dir=$1
 shift
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)
+    SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null)
     [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=0
 fi
 export SOURCE_DATE_EPOCH
+if [ "$1" = "--stamp" ]; then
+    [ "$(cat "$2" 2>/dev/null)" = "$SOURCE_DATE_EPOCH" ] || echo "$SOURCE_DATE_EPOCH" >"$2"
+    exit 0
+fi
 exec "$@"

@@ -46,21 +46,14 @@ foreach(folder IN LISTS folders)
 endforeach()
 # The same commit gives the same archive: its files in a fixed order, each
 # dated with the commit's time (SOURCE_DATE_EPOCH when set), in UTC.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct OUTPUT_VARIABLE epoch
-        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT epoch MATCHES "^[0-9]+$")
-        set(epoch 0)
-    endif()
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
-string(TIMESTAMP source_date "%Y-%m-%d %H:%M:%S UTC" UTC)
+include(${SOURCE}/cmake/SourceDate.cmake)
+tq_source_date(${SOURCE} source_date)
 file(GLOB_RECURSE entries RELATIVE ${BUILD}/dist ${stage}/*)
 list(SORT entries)
 list(JOIN entries "\n" entry_list)
 file(WRITE ${BUILD}/dist/entries.txt "${entry_list}\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-        ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip "--mtime=${source_date}" --files-from=entries.txt
+        ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip "--mtime=${source_date} UTC" --files-from=entries.txt
     WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
 file(REMOVE ${BUILD}/dist/entries.txt)
 if(NOT rc EQUAL 0)

@@ -14,10 +14,16 @@
 #       -DBIN=<build/bin> -DBIN64=<build/bin64> -P kit/installer.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/Registration.cmake)
-find_program(WIXL wixl)
-if(NOT WIXL)
-    message(FATAL_ERROR "wixl is missing (Debian package wixl; make setup installs it)")
-endif()
+# wixl writes the package; msibuild (msitools) sets its package code, and
+# faketime gives wixl the commit's time as the clock, which it writes into
+# the summary information (wixl has no option for either).
+foreach(tool wixl msibuild faketime)
+    string(TOUPPER ${tool} variable)
+    find_program(${variable} ${tool})
+    if(NOT ${variable})
+        message(FATAL_ERROR "${tool} is missing (make setup installs it)")
+    endif()
+endforeach()
 
 set(server ${SOURCE}/userservices/tqcexplorersvcs/server)
 set(idl ${server}/TQCExplorerSvcs.idl)
@@ -59,6 +65,11 @@ set(module "[#TQCExplorerSvcs.dll]")
 tq_rgs_rows(script_rows ${rgs}
     ThreadingModel Apartment MajorVersion ${major} MinorVersion ${minor}
     LIBID ${libid} CLSID_TQCExplorerServices ${clsid} Module @MODULE@ Module_Raw @MODULE@)
+
+# The commit's time, for the package's dates.
+include(${SOURCE}/cmake/SourceDate.cmake)
+tq_source_date(${SOURCE} source_date)
+set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 # The XML text of a row: "key|name|value", "key|+|" for an empty key.
 function(row_xml out row win64)
@@ -176,6 +187,8 @@ ${interfaces_64}          </Component>\n")
 
     file(REMOVE_RECURSE ${stage}/${width})
     file(COPY ${dll} ${tlb} DESTINATION ${stage}/${width})
+    # The cabinet dates each file with its modification time.
+    execute_process(COMMAND touch -d @${epoch} ${stage}/${width}/TQCExplorerSvcs.dll ${stage}/${width}/TQCExplorerSvcs.tlb)
     set(wxs ${stage}/TQCExplorerSvcs-${width}.wxs)
     file(WRITE ${wxs} "<?xml version=\"1.0\" encoding=\"utf-8\"?>
 <Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">
@@ -206,10 +219,22 @@ ${interfaces_refs}    </Feature>
   </Product>
 </Wix>
 ")
-    execute_process(COMMAND ${WIXL} -a ${width} -o ${msi} TQCExplorerSvcs-${width}.wxs WORKING_DIRECTORY ${stage}
-        RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} "${source_date}" ${WIXL} -a ${width} -o ${msi} TQCExplorerSvcs-${width}.wxs
+        WORKING_DIRECTORY ${stage} RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "wixl could not build ${msi}:\n${output}")
+    endif()
+    # wixl draws a random package code; the summary's other fields as wixl wrote them.
+    if(width STREQUAL x86)
+        set(template "Intel;1033")
+    else()
+        set(template "x64;1033")
+    endif()
+    execute_process(COMMAND ${MSIBUILD} ${msi} -s "TQCExplorerSvcs ${major}.${minor} (${width})" "${company}" "${template}"
+                            "{${package_code}}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "msibuild could not set the package code of ${msi}:\n${output}")
     endif()
     message("dist: build/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi")
 endforeach()
