@@ -18,6 +18,8 @@ file(MAKE_DIRECTORY ${TQ_GENERATED_DIR})
 
 # widl names its input in what it writes: it runs in the source folder and is
 # given the path there, so that no file names the folder the tree lies in.
+# It also dates each type library with the clock, which it is given stopped
+# at the sources' time (cmake/source-date.sh).
 function(tq_idl_source_path out idl)
     get_filename_component(idl_path ${idl} ABSOLUTE)
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${idl_path})
@@ -38,12 +40,14 @@ function(tq_idl idl)
     endif()
     if(ARG_TLB)
         add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_TLB}
-            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_source}
-            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DEPENDS ${idl_path} VERBATIM)
+            COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/source-date.sh ${CMAKE_SOURCE_DIR} --frozen
+                    ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_source}
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DEPENDS ${idl_path} ${TQ_SOURCE_DATE_STAMP} VERBATIM)
         list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_TLB})
     endif()
     get_filename_component(stem ${idl} NAME_WE)
     add_custom_target(idl_${stem} DEPENDS ${outputs})
+    add_dependencies(idl_${stem} source_date)
 endfunction()
 
 # tq_client_files(<idl file> <folder>): the files a C/C++ client of the

@@ -6,6 +6,9 @@
 #   source-date.sh <source folder> <command...>    runs the command with it set
 #   source-date.sh <source folder> --stamp <file>   writes it into the file when
 #       it changed, so that what is linked with it is linked again
+#   source-date.sh <source folder> --frozen <command...>   runs a tool that
+#       writes the clock's time and has no option for another (widl) with
+#       the clock stopped at it, through faketime
 source_dir=$1
 shift
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -13,8 +16,12 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=0
 fi
 export SOURCE_DATE_EPOCH
-if [ "$1" = "--stamp" ]; then
+case $1 in
+--stamp)
     [ "$(cat "$2" 2>/dev/null)" = "$SOURCE_DATE_EPOCH" ] || echo "$SOURCE_DATE_EPOCH" >"$2"
-    exit 0
-fi
+    exit 0 ;;
+--frozen)
+    shift
+    TZ=UTC exec faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')" "$@" ;;
+esac
 exec "$@"

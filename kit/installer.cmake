@@ -78,15 +78,15 @@ function(row_xml out row win64)
     list(GET parts 1 name)
     list(GET parts 2 value)
     string(REPLACE "@MODULE@" "${module}" value "${value}")
+    set(name_attribute "")
     if(name STREQUAL "+")
         # Windows Installer's form of a key without a value: name "*" and no
         # value, created on install and removed on uninstall.
-        set(xml "<RegistryValue Root=\"HKCR\" Key=\"${key}\" Name=\"*\" Type=\"string\" Value=\"\"${win64}/>")
-    elseif(name STREQUAL "")
-        set(xml "<RegistryValue Root=\"HKCR\" Key=\"${key}\" Type=\"string\" Value=\"${value}\"${win64}/>")
-    else()
-        set(xml "<RegistryValue Root=\"HKCR\" Key=\"${key}\" Name=\"${name}\" Type=\"string\" Value=\"${value}\"${win64}/>")
+        set(name_attribute " Name=\"*\"")
+    elseif(NOT name STREQUAL "")
+        set(name_attribute " Name=\"${name}\"")
     endif()
+    set(xml "<RegistryValue Root=\"HKCR\" Key=\"${key}\"${name_attribute} Type=\"string\" Value=\"${value}\"${win64}/>")
     set(${out} "            ${xml}\n" PARENT_SCOPE)
 endfunction()
 
@@ -219,7 +219,7 @@ ${interfaces_refs}    </Feature>
   </Product>
 </Wix>
 ")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} "${source_date}" ${WIXL} -a ${width} -o ${msi} TQCExplorerSvcs-${width}.wxs
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${source_date}" ${WIXL} -a ${width} -o ${msi} TQCExplorerSvcs-${width}.wxs
         WORKING_DIRECTORY ${stage} RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "wixl could not build ${msi}:\n${output}")

@@ -22,6 +22,8 @@ for width in 32 64; do
 done
 classes "$work/before.txt"
 
+# The DLLs of the other width beside the client: found through the
+# manifest, but not loaded (E_ACCESSDENIED from Wine).
 unloadable="CLASS 0x80070005
 PROGID TQCExplorerSvcs.TQCExplorerServices 0x80070005
 PROGID TQCExplorerSvcs.TQCExplorerServices.380 0x80070005
@@ -31,8 +33,8 @@ PROBE END"
 for width in 32 64; do
     eval bin=\$bin_$width
     eval unix_system=\$unix_system_$width
-    arch=x86 assembly_arch=x86
-    [ $width = 64 ] && arch=x64 assembly_arch=amd64
+    arch=x86
+    [ $width = 64 ] && arch=x64
     app="$work/app$width"
     mkdir -p "$app"
     cp "$bin/TQCExplorerSvcs.dll" "$bin/TQStandIns.dll" "$bin/TQSampleProject.xml" \
@@ -64,8 +66,6 @@ for width in 32 64; do
     cp "$bin/TQCExplorerSvcs.dll" "$bin/TQStandIns.dll" "$bad/"
     run $width "$bad" ./probe.exe
     expect "$arch manifest naming version 380.0.0.321" "$unreached"
-    # The DLL of the other width beside the client: found, but not loaded
-    # (E_ACCESSDENIED from Wine).
     eval other_bin=\$bin_$((96 - width))
     cp "$samples/regfree/client-$arch.manifest" "$bad/probe.exe.manifest"
     cp "$other_bin/TQCExplorerSvcs.dll" "$other_bin/TQStandIns.dll" "$bad/"
