@@ -15,14 +15,16 @@ fi
 commit=$(git rev-parse HEAD)
 scratch=$(mktemp -d /tmp/tq-second-build-XXXXXX)
 copy="$scratch/second-copy"
+differ=0
 cleanup() {
     WINEPREFIX="$copy/build/wineprefix" wineserver -k >/dev/null 2>&1
-    rm -rf "$scratch"
+    # A second build that differs is kept for a look at the differences.
+    if [ $differ = 0 ]; then rm -rf "$scratch"; else echo "reproducible: the second build stays in $copy"; fi
 }
 trap cleanup EXIT INT TERM
 echo "reproducible: building commit $commit again in $copy"
-git clone -q --no-hardlinks "$root_dir" "$copy" && git -C "$copy" checkout -q "$commit" || exit 1
-make -C "$copy" dist || exit 1
+git clone -q --no-hardlinks "$root_dir" "$copy" && git -C "$copy" checkout -q "$commit" || { differ=1; exit 1; }
+make -C "$copy" dist || { differ=1; exit 1; }
 
 files="bin/TQCExplorerSvcs.dll bin64/TQCExplorerSvcs.dll bin/TQStandIns.dll bin64/TQStandIns.dll
        bin/TQDatasheetClient.exe bin64/TQDatasheetClient.exe
@@ -30,7 +32,6 @@ files="bin/TQCExplorerSvcs.dll bin64/TQCExplorerSvcs.dll bin/TQStandIns.dll bin6
        kit-include/TQCExplorerSvcs.h kit-include/TQCExplorerSvcs_i.c
        kit-include/OutsideContract.h kit-include/OutsideContract_i.c
        dist/TQCExplorerSvcs-380.0.zip dist/TQCExplorerSvcs-380.0-x86.msi dist/TQCExplorerSvcs-380.0-x64.msi"
-differ=0
 for file in $files; do
     first=$(sha256sum <"build/$file" | cut -c1-64)
     second=$(sha256sum <"$copy/build/$file" | cut -c1-64)
