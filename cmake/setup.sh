@@ -31,6 +31,7 @@ dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit p
 command -v wixl >/dev/null 2>&1 || need wixl # the installer packages (make dist), from msitools
 command -v msibuild >/dev/null 2>&1 || need msitools # sets the packages' codes
 command -v faketime >/dev/null 2>&1 || need faketime # dates the packages with the commit's time
+command -v zip >/dev/null 2>&1 || need zip # the kit archive (make dist)
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

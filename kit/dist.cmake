@@ -45,16 +45,18 @@ foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
 # The same commit gives the same archive: its files in a fixed order, each
-# dated with the commit's time (SOURCE_DATE_EPOCH when set), in UTC.
+# dated with the commit's time (SOURCE_DATE_EPOCH when set) in UTC, and no
+# other time (zip -X leaves out the access and change times cmake -E tar
+# would store).
 include(${SOURCE}/cmake/SourceDate.cmake)
 tq_source_date(${SOURCE} source_date)
 file(GLOB_RECURSE entries RELATIVE ${BUILD}/dist ${stage}/*)
 list(SORT entries)
 list(JOIN entries "\n" entry_list)
 file(WRITE ${BUILD}/dist/entries.txt "${entry_list}\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-        ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip "--mtime=${source_date} UTC" --files-from=entries.txt
-    WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
+execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${entries} WORKING_DIRECTORY ${BUILD}/dist)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D ${name}.zip -@
+    INPUT_FILE ${BUILD}/dist/entries.txt WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
 file(REMOVE ${BUILD}/dist/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the archive could not be written")
