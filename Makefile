@@ -5,7 +5,7 @@ BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
 
-.PHONY: all setup configure build dist test demo bench fuzz explorer screenshots clean
+.PHONY: all setup configure build dist test demo bench fuzz explorer screenshots reproducible clean
 
 all: build
 
@@ -19,10 +19,13 @@ build: configure
 	@sh cmake/build.sh
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll && test -f $(BUILD)/bin64/TQCExplorerSvcs.dll
 
-# The client kit: both widths, include files, stand-ins, samples, reference.
+# The client kit: both widths, include files, stand-ins, samples, reference;
+# and the installer packages of both widths.
 dist: build
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
 		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/dist.cmake >/dev/null
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/installer.cmake
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh
@@ -44,6 +47,10 @@ explorer: build
 # Pictures of the explorer under Xvfb for the READMEs (kit/pictures).
 screenshots: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-screenshots.sh
+
+# The same commit built again in a scratch folder delivers the same files.
+reproducible: dist
+	@sh cmake/reproducible.sh
 
 clean:
 	@rm -rf $(BUILD)

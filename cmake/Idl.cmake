@@ -16,25 +16,38 @@ find_path(WINE_STDOLE_DIR stdole2.tlb PATHS ${TQ_STDOLE_PATHS} REQUIRED NO_CMAKE
 set(TQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TQ_GENERATED_DIR})
 
+# widl names its input in what it writes: it runs in the source folder and is
+# given the path there, so that no file names the folder the tree lies in.
+# It also dates each type library with the clock, which it is given stopped
+# at the sources' time (cmake/source-date.sh).
+function(tq_idl_source_path out idl)
+    get_filename_component(idl_path ${idl} ABSOLUTE)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${idl_path})
+    set(${out} ${relative} PARENT_SCOPE)
+endfunction()
+
 # tq_idl(<idl file> HEADER <name> [TLB <name>]) — outputs go to TQ_GENERATED_DIR.
 function(tq_idl idl)
     cmake_parse_arguments(ARG "" "HEADER;TLB" "" ${ARGN})
     get_filename_component(idl_path ${idl} ABSOLUTE)
+    tq_idl_source_path(idl_source ${idl})
     set(outputs)
     if(ARG_HEADER)
         add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_HEADER}
-            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${TQ_GENERATED_DIR}/${ARG_HEADER} ${idl_path}
-            DEPENDS ${idl_path} VERBATIM)
+            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${TQ_GENERATED_DIR}/${ARG_HEADER} ${idl_source}
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DEPENDS ${idl_path} VERBATIM)
         list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_HEADER})
     endif()
     if(ARG_TLB)
         add_custom_command(OUTPUT ${TQ_GENERATED_DIR}/${ARG_TLB}
-            COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_path}
-            DEPENDS ${idl_path} VERBATIM)
+            COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/source-date.sh ${CMAKE_SOURCE_DIR} --frozen
+                    ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -L ${WINE_STDOLE_DIR} -t -o ${TQ_GENERATED_DIR}/${ARG_TLB} ${idl_source}
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DEPENDS ${idl_path} ${TQ_SOURCE_DATE_STAMP} VERBATIM)
         list(APPEND outputs ${TQ_GENERATED_DIR}/${ARG_TLB})
     endif()
     get_filename_component(stem ${idl} NAME_WE)
     add_custom_target(idl_${stem} DEPENDS ${outputs})
+    add_dependencies(idl_${stem} source_date)
 endfunction()
 
 # tq_client_files(<idl file> <folder>): the files a C/C++ client of the
@@ -43,11 +56,12 @@ endfunction()
 # into the client), both written by widl into <folder>.
 function(tq_client_files idl folder)
     get_filename_component(idl_path ${idl} ABSOLUTE)
+    tq_idl_source_path(idl_source ${idl})
     get_filename_component(stem ${idl} NAME_WE)
     file(MAKE_DIRECTORY ${folder})
     add_custom_command(OUTPUT ${folder}/${stem}.h ${folder}/${stem}_i.c
-        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${folder}/${stem}.h ${idl_path}
-        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -u -U ${folder}/${stem}_i.c ${idl_path}
-        DEPENDS ${idl_path} VERBATIM)
+        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -h -H ${folder}/${stem}.h ${idl_source}
+        COMMAND ${WIDL_EXECUTABLE} ${TQ_WIDL_TARGET} -I ${WINE_IDL_DIR} -u -U ${folder}/${stem}_i.c ${idl_source}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DEPENDS ${idl_path} VERBATIM)
     add_custom_target(client_files_${stem} ALL DEPENDS ${folder}/${stem}.h ${folder}/${stem}_i.c)
 endfunction()

@@ -31,6 +31,10 @@ dpkg -s wine64 >/dev/null 2>&1 || need wine64 # 64-bit programs and the 64-bit p
 command -v xvfb-run >/dev/null 2>&1 || need xvfb # a display for the explorer's window tests
 command -v xauth >/dev/null 2>&1 || need xauth # xvfb-run's display authority
 [ -x /usr/bin/convert ] || need imagemagick # make screenshots: bitmaps to PNG, colour counts
+command -v wixl >/dev/null 2>&1 || need wixl # the installer packages (make dist), from msitools
+command -v msibuild >/dev/null 2>&1 || need msitools # sets the packages' codes
+command -v faketime >/dev/null 2>&1 || need faketime # dates the packages with the commit's time
+command -v zip >/dev/null 2>&1 || need zip # the kit archive (make dist)
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

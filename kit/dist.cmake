@@ -7,7 +7,7 @@ set(name TQCExplorerSvcs-380.0)
 set(stage ${BUILD}/dist/${name})
 
 # The kit's files, by the folder they go to.
-set(folders x86 x64 include standins/x86 standins/x64 standins/include samples docs .)
+set(folders x86 x64 include standins/x86 standins/x64 standins/include samples samples/regfree docs .)
 # The reference explorer: its sources, both widths' programs beside the
 # stand-ins, and the pictures its README section shows.
 list(APPEND folders samples/explorer pictures)
@@ -23,6 +23,8 @@ set(standins/x64 ${BIN64}/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${BIN64}/T
 set(standins/include ${SOURCE}/standins/TQStandIns.idl ${BUILD}/kit-include/standins/TQStandIns.h
     ${BUILD}/kit-include/standins/TQStandIns_i.c ${SOURCE}/standins/standincodes.h)
 set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
+set(samples/regfree ${SOURCE}/kit/samples/regfree/client-x86.manifest ${SOURCE}/kit/samples/regfree/client-x64.manifest
+    ${SOURCE}/kit/samples/regfree/client.rc)
 set(docs ${BUILD}/docs/REFERENCE.md)
 set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
 file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/samples/explorer/*.h
@@ -52,8 +54,20 @@ file(REMOVE_RECURSE ${BUILD}/dist)
 foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${name}.zip --format=zip ${name}
-    WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
+# The same commit gives the same archive: its files in a fixed order, each
+# dated with the commit's time (SOURCE_DATE_EPOCH when set) in UTC, and no
+# other time (zip -X leaves out the access and change times cmake -E tar
+# would store).
+include(${SOURCE}/cmake/SourceDate.cmake)
+tq_source_date(${SOURCE} source_date)
+file(GLOB_RECURSE entries RELATIVE ${BUILD}/dist ${stage}/*)
+list(SORT entries)
+list(JOIN entries "\n" entry_list)
+file(WRITE ${BUILD}/dist/entries.txt "${entry_list}\n")
+execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${entries} WORKING_DIRECTORY ${BUILD}/dist)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D ${name}.zip -@
+    INPUT_FILE ${BUILD}/dist/entries.txt WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
+file(REMOVE ${BUILD}/dist/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the archive could not be written")
 endif()

@@ -274,14 +274,9 @@ int Run()
     // one the x64 ones.
     wprintf(L"pointer width: %u bits\n\n", static_cast<unsigned>(sizeof(void*) * 8));
 
-    // The identifier the version-independent ProgID leads to is the class
-    // identifier of the header.
-    CLSID clsid;
-    if (FAILED(CLSIDFromProgID(L"TQCExplorerSvcs.TQCExplorerServices", &clsid)) ||
-        !IsEqualCLSID(clsid, CLSID_TQCExplorerServices)) {
-        wprintf(L"TQCExplorerSvcs.TQCExplorerServices is not registered for this width\n");
-        return 1;
-    }
+    // The identifier a ProgID leads to is only passed on, never compared with
+    // CLSID_TQCExplorerServices: without registration (samples/regfree) it is
+    // an alias of the class identifier.
     Ref<ITQCExplorerServices> svc;
     Ref<IStandInWorkspace> ws;
     if (FAILED(CreateByProgId(L"TQCExplorerSvcs.TQCExplorerServices", IID_ITQCExplorerServices, svc.OutVoid())) ||

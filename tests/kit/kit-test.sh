@@ -1,7 +1,9 @@
 #!/bin/sh
 # The client kit stands on its own: unpacked into a new folder outside the
 # source tree, it builds its C++ sample for both widths from its include/
-# folder alone, registers its DLLs and stand-ins in a fresh 64-bit Wine
+# folder alone, runs it without registration (built with the kit's
+# application manifest, the DLLs beside it), registers its DLLs and
+# stand-ins in a fresh 64-bit Wine
 # prefix (each width with its own regsvr32), runs the three samples with
 # both script hosts and both C++ builds, and unregisters everything without
 # leaving a class or ProgID key behind. Its DLLs are the ones the tests ran,
@@ -67,6 +69,24 @@ classes() { # every class and top-level key of both registry views, sorted
     done | sort
 }
 classes >"$work/before.txt"
+
+echo "the C++ sample without registration: built with its application manifest, the DLLs beside it"
+for width in "x86 i686 wine" "x64 x86_64 $wine64"; do
+    set -- $width
+    regfree="$work/regfree-$1"
+    mkdir -p "$regfree"
+    cp "$kit/$1/TQCExplorerSvcs.dll" "$kit/standins/$1/TQStandIns.dll" "$kit/standins/$1/TQSampleProject.xml" "$regfree/"
+    $2-w64-mingw32-windres -I"$kit/samples/regfree" "$kit/samples/regfree/client.rc" -O coff -o "$regfree/client.res" &&
+        $2-w64-mingw32-g++ -municode -O2 -I"$kit/include" -I"$kit/standins/include" "$kit/samples/client.cpp" \
+            "$kit/include/TQCExplorerSvcs_i.c" "$kit/standins/include/TQStandIns_i.c" "$regfree/client.res" -lole32 -loleaut32 -luuid -static -o "$regfree/client.exe" ||
+        fail "the $1 sample does not build with its application manifest"
+    output=$(cd "$regfree" && TQSTANDINS_NO_WINDOWS=1 $3 ./client.exe </dev/null 2>&1)
+    rc=$?
+    last=$(printf '%s\n' "$output" | tr -d '\r' | grep -v '^$' | tail -n 1)
+    [ $rc -eq 0 ] && [ "$last" = "SAMPLE END" ] || { printf '%s\n' "$output"; fail "registration-free $1 sample: $rc, $last"; }
+    echo "  client.cpp, $1, registration-free: SAMPLE END"
+done
+classes | cmp -s "$work/before.txt" - || fail "the registration-free runs changed the registry"
 
 regsvr() { # <u or empty> : registers or unregisters all four DLLs
     for dll in x86/TQCExplorerSvcs.dll standins/x86/TQStandIns.dll; do

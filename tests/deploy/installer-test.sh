@@ -1,0 +1,149 @@
+#!/bin/sh
+# The installer packages, in a fresh prefix, each width installed and
+# removed with its own msiexec. Each package writes what regsvr32 of its
+# width writes (compared as registry exports) and its client reaches the
+# installed copy; removing it leaves no key and no file. Both installed side
+# by side, removing either leaves the other working, in both orders.
+# Installing a package a second time and removing one that is not installed
+# leave the registry as it was.
+# Usage: installer-test.sh <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist>
+set -u
+work=$1 bin_32=$2 bin_64=$3 wine64=$4 dist=$5
+. "$(dirname "$0")/deploy-common.sh"
+
+package_32=TQCExplorerSvcs-380.0-x86.msi package_64=TQCExplorerSvcs-380.0-x64.msi
+folder_32="$WINEPREFIX/drive_c/Program Files (x86)/TQCExplorerSvcs"
+folder_64="$WINEPREFIX/drive_c/Program Files/TQCExplorerSvcs"
+windows_folder_32='C:\Program Files (x86)\TQCExplorerSvcs' windows_folder_64='C:\Program Files\TQCExplorerSvcs'
+cp "$dist/$package_32" "$dist/$package_64" "$work/" || fail "no packages in $dist (make dist)"
+# The stand-ins the probe's workspace comes from, registered only while it runs.
+mkdir -p "$work/probe32" "$work/probe64"
+for width in 32 64; do
+    eval bin=\$bin_$width
+    cp "$bin/TQStandIns.dll" "$bin/TQSampleProject.xml" "$bin/tqc_activationprobe_plain.exe" "$work/probe$width/"
+done
+
+# Windows Installer keeps its own records under Classes\Installer; their
+# parent keys stay, empty, once the last product is removed, as on Windows.
+classes_of_products() {
+    classes "$1.all"
+    grep -v -E '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?\]$' "$1.all" >"$1"
+}
+msiexec() { # <width> <option> <package>: the exit code in $rc
+    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn </dev/null >/dev/null 2>&1)
+    rc=$?
+}
+regsvr() { # <width> [/u] <dll>
+    width=$1
+    shift
+    "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*"
+}
+probe() { # <width>: the probe's output in $output, the stand-ins registered meanwhile
+    regsvr $1 "$work/probe$1/TQStandIns.dll"
+    run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe
+    regsvr $1 /u "$work/probe$1/TQStandIns.dll"
+}
+installed_files() { # <width>: the files in its program files folder, or nothing
+    eval folder=\$folder_$1
+    ls "$folder" 2>/dev/null | tr '\n' ' '
+}
+
+classes_of_products "$work/empty.txt"
+for width in 32 64; do
+    eval package=\$package_$width
+    eval windows_folder=\$windows_folder_$width
+    arch=x86
+    [ $width = 64 ] && arch=x64
+    echo "$arch package"
+    msiexec $width /i $package
+    [ $rc = 0 ] || fail "msiexec /i $package: $rc"
+    [ "$(installed_files $width)" = "TQCExplorerSvcs.dll TQCExplorerSvcs.tlb " ] ||
+        fail "$arch: installed files: $(installed_files $width)"
+    classes_of_products "$work/installed$width.txt"
+    comm -23 "$work/empty.txt" "$work/installed$width.txt" | grep -q . && fail "installing $package removed keys"
+    comm -13 "$work/empty.txt" "$work/installed$width.txt" | grep -v '\\Classes\\Installer\\' >"$work/package$width.txt"
+    probe $width
+    expect "$arch client of the installed copy" "$reached"
+
+    # Installed a second time, the product is kept as it is; Wine's msi adds
+    # the package's folder to the product's source list once more, which is
+    # Windows Installer's record, not a key of the product.
+    msiexec $width /i $package
+    classes_of_products "$work/again.txt"
+    grep -v '\\Classes\\Installer\\' "$work/installed$width.txt" >"$work/installed.keys"
+    grep -v '\\Classes\\Installer\\' "$work/again.txt" >"$work/again.keys"
+    same_classes "$work/installed.keys" "$work/again.keys" "installing $package a second time"
+    echo "  $arch package installed a second time: msiexec $rc, the product's keys unchanged"
+
+    msiexec $width /x $package
+    [ $rc = 0 ] || fail "msiexec /x $package: $rc"
+    [ -z "$(installed_files $width)" ] || fail "$arch: files left: $(installed_files $width)"
+    classes_of_products "$work/removed.txt"
+    same_classes "$work/empty.txt" "$work/removed.txt" "installing and removing $package"
+    echo "  $arch package removed: no key and no file left"
+
+    # Windows answers ERROR_UNKNOWN_PRODUCT (1605); Wine 8's msi answers 0.
+    msiexec $width /x $package
+    [ $rc = 1605 ] || [ $rc = 0 ] || fail "removing $package when it is not installed: $rc"
+    classes_of_products "$work/again.txt"
+    same_classes "$work/empty.txt" "$work/again.txt" "removing $package when it is not installed"
+    echo "  $arch package removed when not installed: msiexec $rc, registry unchanged"
+
+    # What regsvr32 of this width writes for the same file in the same place.
+    eval folder=\$folder_$width
+    eval bin=\$bin_$width
+    mkdir -p "$folder" && cp "$bin/TQCExplorerSvcs.dll" "$folder/"
+    regsvr $width "$windows_folder\\TQCExplorerSvcs.dll"
+    classes_of_products "$work/registered.txt"
+    comm -13 "$work/empty.txt" "$work/registered.txt" >"$work/regsvr$width.all"
+    # The 32-bit RegisterTypeLib writes the interface keys into the 64-bit
+    # view as well, as copies of those in its own view; a 32-bit package
+    # cannot write the 64-bit view. Those copies, and only they, are left out.
+    interface_64='^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Interface\\'
+    if [ $width = 32 ]; then
+        grep -v "$interface_64" "$work/regsvr32.all" >"$work/regsvr32.txt"
+        grep "$interface_64" "$work/regsvr32.all" | sed 's/\\Classes\\Interface\\/\\Classes\\Wow6432Node\\Interface\\/' |
+            sort | comm -23 - "$work/regsvr32.txt" | grep . && fail "64-bit interface keys that are no copies"
+    else
+        cp "$work/regsvr64.all" "$work/regsvr64.txt"
+    fi
+    regsvr $width /u "$windows_folder\\TQCExplorerSvcs.dll"
+    rm -rf "$folder"
+    # Installer folders end in a backslash; RegisterTypeLib's HELPDIR does not.
+    sed 's/\(\\HELPDIR\] @=".*\)\\\\"$/\1"/' "$work/package$width.txt" >"$work/package$width.cmp"
+    if ! cmp -s "$work/regsvr$width.txt" "$work/package$width.cmp"; then
+        diff "$work/regsvr$width.txt" "$work/package$width.cmp"
+        fail "the $arch package writes other keys than regsvr32 (<: regsvr32, >: package)"
+    fi
+    echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.txt") values as regsvr32 writes"
+done
+
+for order in "32 64" "64 32"; do
+    set -- $order
+    first=$1 second=$2
+    echo "both packages installed, the $first-bit one removed first"
+    msiexec 32 /i $package_32
+    [ $rc = 0 ] || fail "msiexec /i $package_32: $rc"
+    msiexec 64 /i $package_64
+    [ $rc = 0 ] || fail "msiexec /i $package_64: $rc"
+    for width in 32 64; do
+        probe $width
+        expect "$width-bit client beside the other package" "$reached"
+    done
+    eval package=\$package_$first
+    msiexec $first /x $package
+    [ $rc = 0 ] || fail "msiexec /x $package: $rc"
+    probe $second
+    expect "$second-bit client after removing the $first-bit package" "$reached"
+    probe $first
+    [ "$(printf '%s\n' "$output" | head -n 1)" = "CLASS 0x80040154" ] ||
+        fail "the $first-bit class is still reachable after its package was removed: $output"
+    eval package=\$package_$second
+    msiexec $second /x $package
+    [ $rc = 0 ] || fail "msiexec /x $package: $rc"
+    classes_of_products "$work/removed.txt"
+    same_classes "$work/empty.txt" "$work/removed.txt" "installing both packages and removing them"
+    [ -z "$(installed_files 32)$(installed_files 64)" ] || fail "files left: $(installed_files 32) $(installed_files 64)"
+    echo "  both removed: no key and no file left"
+done
+echo "INSTALLER OK"
