@@ -4,13 +4,8 @@
 # Every build is registered again at the end.
 # -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DPROBE
 
-# What belongs to each width: its loader, system folder and build.
-set(loader_32 ${WINE})
-set(loader_64 ${WINE64})
-set(system_32 "C:/windows/syswow64")
-set(system_64 "C:/windows/system32")
-set(folder_32 ${BIN})
-set(folder_64 ${BIN64})
+set(side_by_side_dll TQStandIns.dll)
+include(${CMAKE_CURRENT_LIST_DIR}/../widths/widths.cmake)
 set(project_32 "\\\\bin\\\\TQSampleProject.xml")
 set(project_64 "\\\\bin64\\\\TQSampleProject.xml")
 get_filename_component(probe_dir ${PROBE} DIRECTORY)
@@ -28,14 +23,6 @@ function(probe width out)
         set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     else()
         message(FATAL_ERROR "the probe through the ${width}-bit host failed (exit ${rc}):\n${output}")
-    endif()
-endfunction()
-
-function(regsvr width)
-    set(dll ${folder_${width}}/TQStandIns.dll)
-    execute_process(COMMAND ${loader_${width}} ${system_${width}}/regsvr32.exe /s ${ARGN} ${dll} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "regsvr32 ${ARGN} ${dll} failed: ${rc}")
     endif()
 endfunction()
 

@@ -7,15 +7,11 @@
 # nothing. Every build is registered again at the end.
 # -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DCLSID -DPROBE -DIDL
 
-# What belongs to each width: its loader, system folder and build.
-set(loader_32 ${WINE})
-set(loader_64 ${WINE64})
-set(system_32 "C:/windows/syswow64")
-set(system_64 "C:/windows/system32")
+set(side_by_side_dll TQCExplorerSvcs.dll)
+include(${CMAKE_CURRENT_LIST_DIR}/widths.cmake)
+# The server path each width's registry view names.
 set(server_32 "\\\\bin\\\\TQCExplorerSvcs.dll")
 set(server_64 "\\\\bin64\\\\TQCExplorerSvcs.dll")
-set(folder_32 ${BIN})
-set(folder_64 ${BIN64})
 set(server_key "HKLM\\Software\\Classes\\CLSID\\${CLSID}\\InprocServer32")
 set(progid_key "HKCR\\TQCExplorerSvcs.TQCExplorerServices\\CLSID")
 # The type library's and the interface's identifiers, as the IDL gives them.
@@ -50,15 +46,6 @@ function(probe width out)
         message(FATAL_ERROR "the probe through the ${width}-bit host failed (exit ${rc}):\n${output}")
     else()
         set(${out} "${output}" PARENT_SCOPE)
-    endif()
-endfunction()
-
-# regsvr(<width> [/u]): (un)registers that width's build with its regsvr32.
-function(regsvr width)
-    set(dll ${folder_${width}}/TQCExplorerSvcs.dll)
-    execute_process(COMMAND ${loader_${width}} ${system_${width}}/regsvr32.exe /s ${ARGN} ${dll} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "regsvr32 ${ARGN} ${dll} failed: ${rc}")
     endif()
 endfunction()
 

@@ -1,0 +1,19 @@
+# What belongs to each width in the one 64-bit prefix, for the side-by-side
+# scripts: its loader, system folder and build folder, and (un)registering
+# the script's DLL (side_by_side_dll, set before this is included) with that
+# width's own regsvr32. Needs -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64.
+set(loader_32 ${WINE})
+set(loader_64 ${WINE64})
+set(system_32 "C:/windows/syswow64")
+set(system_64 "C:/windows/system32")
+set(folder_32 ${BIN})
+set(folder_64 ${BIN64})
+
+# regsvr(<width> [/u]): (un)registers that width's build of the DLL.
+function(regsvr width)
+    set(dll ${folder_${width}}/${side_by_side_dll})
+    execute_process(COMMAND ${loader_${width}} ${system_${width}}/regsvr32.exe /s ${ARGN} ${dll} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "regsvr32 ${ARGN} ${dll} failed: ${rc}")
+    endif()
+endfunction()
