@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the current commit a second time, in a scratch folder of another
 # name, and compares what it delivers with this tree's build: both widths'
-# DLLs, the stand-ins and their client, the type libraries, the include
+# DLLs, the stand-ins and their clients (the explorer too), the type libraries, the include
 # files, the kit archive and the installer packages. Prints the SHA-256 of
 # each file in both builds; exits 1 when any differs. The working tree must
 # hold no uncommitted change, since the second build is of the commit.
@@ -27,10 +27,11 @@ git clone -q --no-hardlinks "$root_dir" "$copy" && git -C "$copy" checkout -q "$
 make -C "$copy" dist || { differ=1; exit 1; }
 
 files="bin/TQCExplorerSvcs.dll bin64/TQCExplorerSvcs.dll bin/TQStandIns.dll bin64/TQStandIns.dll
-       bin/TQDatasheetClient.exe bin64/TQDatasheetClient.exe
+       bin/TQDatasheetClient.exe bin64/TQDatasheetClient.exe bin/TQExplorer.exe bin64/TQExplorer.exe
        generated/TQCExplorerSvcs.tlb x64/generated/TQCExplorerSvcs.tlb
        kit-include/TQCExplorerSvcs.h kit-include/TQCExplorerSvcs_i.c
        kit-include/OutsideContract.h kit-include/OutsideContract_i.c
+       kit-include/standins/TQStandIns.h kit-include/standins/TQStandIns_i.c
        dist/TQCExplorerSvcs-380.0.zip dist/TQCExplorerSvcs-380.0-x86.msi dist/TQCExplorerSvcs-380.0-x64.msi"
 for file in $files; do
     first=$(sha256sum <"build/$file" | cut -c1-64)
