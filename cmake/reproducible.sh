@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the current commit a second time, in a scratch folder of another
 # name, and compares what it delivers with this tree's build: both widths'
-# DLLs, the stand-ins and their clients (the explorer too), the type libraries, the include
-# files, the kit archive and the installer packages. Prints the SHA-256 of
+# DLLs, the stand-ins and their two programs (the datasheet client and the
+# explorer), the type libraries, the include files, the kit archive and the
+# installer packages. Prints the SHA-256 of
 # each file in both builds; exits 1 when any differs. The working tree must
 # hold no uncommitted change, since the second build is of the commit.
 set -u
