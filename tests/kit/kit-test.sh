@@ -50,12 +50,17 @@ done
 
 echo "the reference explorer builds from its folder and the kit's include folder alone"
 cd "$kit/samples/explorer" || fail "no samples/explorer folder"
-for target in i686 x86_64; do
-    $target-w64-mingw32-windres explorer.rc -O coff -o explorer.res || fail "$target windres cannot compile explorer.rc"
-    $target-w64-mingw32-g++ -std=c++17 -municode -mwindows -DUNICODE -D_UNICODE -Wall -Wextra -Werror -O2 -I../../include \
-        *.cpp ../../include/TQCExplorerSvcs_i.c explorer.res -lcomctl32 -lole32 -loleaut32 -luuid -static \
-        -o "TQExplorer-$target.exe" || fail "$target cannot build the explorer"
-done
+build_explorer() { # <target>: one width, beside the other (the longest step of this test)
+    $1-w64-mingw32-windres explorer.rc -O coff -o "explorer-$1.res" || fail "$1 windres cannot compile explorer.rc"
+    $1-w64-mingw32-g++ -std=c++17 -municode -mwindows -DUNICODE -D_UNICODE -Wall -Wextra -Werror -O2 -I../../include \
+        *.cpp ../../include/TQCExplorerSvcs_i.c "explorer-$1.res" -lcomctl32 -lole32 -loleaut32 -luuid -static \
+        -o "TQExplorer-$1.exe" || fail "$1 cannot build the explorer"
+}
+build_explorer i686 & first=$!
+build_explorer x86_64 & second=$!
+wait $first; first=$?
+wait $second; second=$?
+[ $first -eq 0 ] && [ $second -eq 0 ] || fail "the explorer does not build from the kit"
 cd "$kit/samples" || fail "no samples folder"
 
 echo "a fresh 64-bit prefix"
