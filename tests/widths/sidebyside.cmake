@@ -5,25 +5,20 @@
 # registration writes (the type library's interface entries and help folder
 # included), whichever width was registered first; unregistering both leaves
 # nothing. Every build is registered again at the end.
-# -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DCLSID -DPROBE -DIDL
+# -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DPROBE -DIDL
 
 set(side_by_side_dll TQCExplorerSvcs.dll)
 include(${CMAKE_CURRENT_LIST_DIR}/widths.cmake)
+# The class's, the type library's and the interface's identifiers, as the IDL gives them.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Registration.cmake)
+tq_idl_uuid(CLSID ${IDL} coclass TQCExplorerServices)
+tq_idl_uuid(library_id ${IDL} library TQCExplorerSvcs)
+tq_idl_uuid(interface_id ${IDL} interface ITQCExplorerServices)
 # The server path each width's registry view names.
 set(server_32 "\\\\bin\\\\TQCExplorerSvcs.dll")
 set(server_64 "\\\\bin64\\\\TQCExplorerSvcs.dll")
 set(server_key "HKLM\\Software\\Classes\\CLSID\\${CLSID}\\InprocServer32")
 set(progid_key "HKCR\\TQCExplorerSvcs.TQCExplorerServices\\CLSID")
-# The type library's and the interface's identifiers, as the IDL gives them.
-file(READ ${IDL} idl)
-if(NOT idl MATCHES "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*interface ITQCExplorerServices")
-    message(FATAL_ERROR "no interface identifier found in ${IDL}")
-endif()
-set(interface_id "{${CMAKE_MATCH_1}}")
-if(NOT idl MATCHES "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*library TQCExplorerSvcs")
-    message(FATAL_ERROR "no type library identifier found in ${IDL}")
-endif()
-set(library_id "{${CMAKE_MATCH_1}}")
 # Every key registration writes, ours alone.
 set(own_keys
     "HKCR\\TQCExplorerSvcs.TQCExplorerServices.380"
