@@ -183,7 +183,9 @@ TEST_F(CloseDatasheetsTest, FaultSweep)
 TEST_F(CloseDatasheetsTest, DomFaultSweep)
 {
     RunDomFaultSweep(
-        {CallClose, Envelope(Datasheet(L"812", L"3") + Datasheet(L"813", L"0")), ClosePriming(), kActivity});
+        {CallClose, Envelope(Datasheet(L"812", L"3") + Datasheet(L"813", L"0")), ClosePriming(), kActivity,
+         {L"XMLMessage.Status VT_BSTR", L"XMLMessage.TargetId VT_BSTR", L"Datasheet.DocumentId VT_I4",
+          L"Datasheet.Status VT_INT"}});
 }
 
 } // namespace

@@ -351,7 +351,10 @@ TEST_F(CreateDatasheetsTest, FaultSweep)
 TEST_F(CreateDatasheetsTest, DomFaultSweep)
 {
     RunDomFaultSweep({CallCreate, Envelope(L"7", L"1", Datasheet(L"10", L"T1") + Datasheet(L"20", L"T2")),
-                      CreatePriming(), kActivity});
+                      CreatePriming(), kActivity,
+                      {L"XMLMessage.Status VT_BSTR", L"XMLMessage.TargetId VT_BSTR", L"CreateDocuments.CaseId VT_I4",
+                       L"CreateDocuments.CreateAsBuiltSummary VT_INT", L"Datasheet.ObjectId VT_I4",
+                       L"Datasheet.TemplateId VT_BSTR"}});
 }
 
 } // namespace

@@ -183,6 +183,31 @@ TestArray TwoDimensionalLongArray()
     return TestArray(SafeArrayCreate(VT_I4, 2, bounds));
 }
 
+namespace {
+
+// "Element.Attribute VT_X" of every record setAttribute(Element, "Attribute", VT_X value).
+std::set<std::wstring> AttributeTypes(const Steps& domSteps)
+{
+    const std::wstring prefix = L"setAttribute(";
+    std::set<std::wstring> types;
+    for (const std::wstring& step : domSteps) {
+        if (step.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t comma = step.find(L", \"", prefix.size());
+        const size_t nameEnd = comma == std::wstring::npos ? comma : step.find(L"\", ", comma + 3);
+        if (nameEnd == std::wstring::npos) {
+            ADD_FAILURE() << "unexpected record " << Narrow(step);
+            continue;
+        }
+        const size_t typeStart = nameEnd + 3;
+        const std::wstring type = step.substr(typeStart, step.find(L' ', typeStart) - typeStart);
+        types.insert(step.substr(prefix.size(), comma - prefix.size()) + L"." + step.substr(comma + 3, nameEnd - comma - 3) +
+                     L" " + type);
+    }
+    return types;
+}
+
+} // namespace
+
 void RunDomFaultSweep(const DomSweepCase& sweep)
 {
     const HRESULT injected = static_cast<HRESULT>(0x80040155L);
@@ -201,6 +226,7 @@ void RunDomFaultSweep(const DomSweepCase& sweep)
         ASSERT_FALSE(domSteps.empty());
         EXPECT_EQ(L"CreateInstance", domSteps.front()) << "the document is made before anything is built";
         EXPECT_EQ(L"get_xml", domSteps.back()) << "the document is serialised once, when it is complete";
+        EXPECT_EQ(sweep.attributeTypes, AttributeTypes(domSteps));
         ClearThreadError();
     }
     for (size_t step = 0; step < domSteps.size(); ++step) {

@@ -7,6 +7,7 @@
 #include "support/membertest.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,11 +88,14 @@ struct DomSweepCase
     std::wstring request; // the canonical form of the request a successful call sends
     Steps primingSteps;   // the workspace record up to the first DOM step
     const wchar_t* activity;
+    // The variant type each attribute value is set with, as
+    // "Element.Attribute VT_X" (the XML sent cannot show it).
+    std::set<std::wstring> attributeTypes;
 };
 
 // With a stand-in for the free-threaded document class: runs the member once
 // and checks that the document it built and sent is `request`, created first
-// and serialised last; then fails each DOM step of that run in turn and
+// and serialised last, its attribute values set with `attributeTypes`; then fails each DOM step of that run in turn and
 // checks that HRESULT comes back, no later DOM step was made, nothing was
 // sent (the workspace record is only the priming), the result is untouched,
 // the error object names the activity and carries the injected description,

@@ -311,7 +311,8 @@ TEST_F(DatasheetListingTest, ListDatasheetsByTemplateDomFaultSweep)
                       L"<XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByTemplate>"
                       L"<TemplateId>T-100</TemplateId><TemplateId>T-200</TemplateId>"
                       L"</ListDatasheetsByTemplate></XMLMessage>",
-                      Priming(L"ListDatasheetsByTemplate"), L"TQCExplorerServices::ListDatasheetsByTemplate"});
+                      Priming(L"ListDatasheetsByTemplate"), L"TQCExplorerServices::ListDatasheetsByTemplate",
+                      {L"XMLMessage.Status VT_BSTR", L"XMLMessage.TargetId VT_BSTR"}});
 }
 
 // --- every member without IWorkspace ----------------------------------------

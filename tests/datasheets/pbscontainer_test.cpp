@@ -176,7 +176,9 @@ TEST_F(CreatePbsV2ContainerTest, DomFaultSweep)
 {
     RunDomFaultSweep({CallCreatePbs,
                       L"<CreatePbsV2Container templateOid=\"1001\" DisplayName=\"Area &amp; 51\" ParentOID=\"77\"/>",
-                      PbsPriming(), kActivity});
+                      PbsPriming(), kActivity,
+                      {L"CreatePbsV2Container.DisplayName VT_BSTR", L"CreatePbsV2Container.ParentOID VT_BSTR",
+                       L"CreatePbsV2Container.templateOid VT_BSTR"}});
 }
 
 } // namespace
