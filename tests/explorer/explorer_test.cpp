@@ -22,11 +22,14 @@ enum Command {
     IDM_DELETEFOLDER = 1011,
     IDM_COPY = 1012,
     IDM_ADDTOFOLDER = 1013,
+    IDM_REMOVEFROMFOLDER = 1014,
     IDM_PASTE_COPY = 1020,
     IDM_PASTE_MOVE = 1023,
     IDM_NEWPBSCONTAINER = 1030,
     IDM_EDITVALUE = 1040,
     IDM_CHANGEUNIT = 1041,
+    IDM_ADDVECTORITEM = 1042,
+    IDM_REMOVEVECTORITEM = 1043,
     IDM_LISTDATASHEETS = 1050,
     IDM_DATASHEETSBYTYPE = 1052,
     IDM_DATASHEETSFOROBJECT = 1051,
@@ -41,7 +44,7 @@ enum Command {
     IDM_LOCATEDRAWINGS = 1075,
 };
 const int IDC_FOLDERCLASS = 210, IDC_FOLDERNAME = 211, IDC_VALUE = 212, IDC_UNIT = 213, IDC_TEMPLATE = 214;
-const int IDC_OPTIONS = 215, IDC_OPTIONTEXT = 216, IDC_ADDOPTION = 217;
+const int IDC_OPTIONS = 215, IDC_OPTIONTEXT = 216, IDC_ADDOPTION = 217, IDC_REPLACEOPTION = 218, IDC_OPTIONUSAGE = 219;
 
 std::wstring TempFolder()
 {
@@ -387,6 +390,55 @@ TEST_F(ExplorerSession, DocumentFoldersPipesUnitSetsAndAnEditedValue)
               std::vector<std::wstring>(calls.begin() + std::min<size_t>(calls.size(), 17), calls.end()));
 }
 
+// The row of the details list that shows `text`; -1 when none does.
+int DetailRowOf(ExplorerDriver& driver, const std::wstring& text)
+{
+    const std::vector<std::wstring> rows = driver.Rows(driver.Details());
+    const auto found = std::find(rows.begin(), rows.end(), text);
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+TEST_F(ExplorerSession, VectorItemsAreAddedAndRemoved)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0});
+    const int second = DetailRowOf(m_driver, L"Nozzles[1] | N2 (DischargeNozzle) |  | ");
+    ASSERT_GE(second, 0);
+    m_driver.SelectDetailRow(second);
+    std::wstring offered;
+    m_driver.Command(IDM_ADDVECTORITEM, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Attribute value") return false;
+        offered = FieldText(dialog, IDC_VALUE) + L" of " + FieldText(dialog, IDC_UNIT);
+        Type(dialog, IDC_VALUE, L"N3");
+        Type(dialog, IDC_UNIT, L"VentNozzle");
+        Press(dialog, IDOK);
+        return true;
+    });
+    EXPECT_EQ(L" of DischargeNozzle", offered) << "no value yet, of the chosen item's class";
+    EXPECT_EQ(L"Added an item to Nozzles", m_driver.StatusText(2));
+    EXPECT_EQ(second + 1, DetailRowOf(m_driver, L"Nozzles[2] | N3 (VentNozzle) |  | ")) << "the new item comes last";
+
+    const int first = DetailRowOf(m_driver, L"Nozzles[0] | N1 (SuctionNozzle) |  | ");
+    ASSERT_GE(first, 0);
+    m_driver.SelectDetailRow(first);
+    m_driver.Command(IDM_REMOVEVECTORITEM);
+    EXPECT_EQ(L"Removed an item of Nozzles", m_driver.StatusText(2));
+    EXPECT_EQ(first, DetailRowOf(m_driver, L"Nozzles[0] | N2 (DischargeNozzle) |  | "));
+    EXPECT_EQ(first + 1, DetailRowOf(m_driver, L"Nozzles[1] | N3 (VentNozzle) |  | "));
+    EXPECT_EQ(-1, DetailRowOf(m_driver, L"Nozzles[2] | N3 (VentNozzle) |  | "));
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(Then(CallsToArea100(),
+                   {Attributes(1001), Properties(1001),
+                    L"TQDBExplorerSvcs.Main AssertAttribute: <AssertAttribute OID=\"1001\" Name=\"Nozzles\" Value=\"N3\" "
+                    L"Class=\"VentNozzle\"/>",
+                    Attributes(1001), Properties(1001),
+                    L"TQDBExplorerSvcs.Main RemoveAttribute: <RemoveAttribute OID=\"1001\" Name=\"Nozzles\" Index=\"0\"/>",
+                    Attributes(1001), Properties(1001), kAllReleased}),
+              CloseAndReadLog());
+}
+
 // The lines of a list box of the explorer (Wine carries LB_GETTEXT's text across processes).
 std::vector<std::wstring> ListBoxLines(HWND list)
 {
@@ -472,6 +524,130 @@ TEST_F(ExplorerSession, OpenEnumerationsInTheirOwnWindow)
                      kAllReleased}),
               CloseAndReadLog());
 }
+
+void CALLBACK Clicked(HWND, UINT, ULONG_PTR done, LRESULT)
+{
+    *reinterpret_cast<bool*>(done) = true;
+}
+
+// Clicks a button of a dialog of the explorer and waits until the explorer
+// has handled the click; the boxes it shows meanwhile are recorded and
+// closed with OK.
+std::vector<ShownBox> Click(HWND dialog, int button)
+{
+    bool done = false;
+    SendMessageCallbackW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)),
+                         Clicked, reinterpret_cast<ULONG_PTR>(&done));
+    DWORD explorer = 0;
+    GetWindowThreadProcessId(dialog, &explorer);
+    std::vector<ShownBox> boxes;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (HWND box : DialogsOf(explorer)) {
+            if (box == dialog) continue;
+            boxes.push_back(Describe(box));
+            Press(box, IDOK);
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return done;
+    })) << "the explorer did not handle the click";
+    return boxes;
+}
+
+// What a button of the open enumerations window does to the option chosen
+// in its list (Service: Feed, Export, Cooling water are rows 3 to 5), with
+// a text typed.
+struct OptionCase
+{
+    const char* name;
+    int row;
+    const wchar_t* typed;
+    int button;
+    std::vector<std::wstring> changedLines; // rows 3 on afterwards
+    std::vector<std::wstring> box;          // title, then its text; none when empty
+    std::vector<std::wstring> calls;
+};
+
+class EnumerationOptions : public ExplorerSession, public ::testing::WithParamInterface<OptionCase>
+{
+};
+
+TEST_P(EnumerationOptions, ChangeOrShowTheChosenOption)
+{
+    const OptionCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<std::wstring> lines;
+    std::vector<ShownBox> boxes;
+    m_driver.Command(IDM_ENUMERATIONS, [&](HWND window, const ShownBox& shown) {
+        if (shown.title != L"Open enumerations") return false;
+        SendDlgItemMessageW(window, IDC_OPTIONS, LB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+        Type(window, IDC_OPTIONTEXT, c.typed);
+        boxes = Click(window, c.button);
+        lines = ListBoxLines(GetDlgItem(window, IDC_OPTIONS));
+        Press(window, IDCANCEL);
+        return true;
+    });
+    std::vector<std::wstring> expected = {L"Material: Carbon steel", L"Material: Stainless steel 316", L"Material: Duplex"};
+    expected.insert(expected.end(), c.changedLines.begin(), c.changedLines.end());
+    EXPECT_EQ(expected, lines);
+    if (c.box.empty()) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(1u, boxes.size());
+        ExpectBox(c.box, boxes[0]);
+    }
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    std::vector<std::wstring> calls = {kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100),
+                                       L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)"};
+    calls.insert(calls.end(), c.calls.begin(), c.calls.end());
+    calls.push_back(kAllReleased);
+    EXPECT_EQ(calls, CloseAndReadLog());
+}
+
+std::wstring Modify(const wchar_t* option, const wchar_t* replacement)
+{
+    return std::wstring(L"<ModifyOpenEnumerationOption EnumerationName=\"Service\" OptionToReplace=\"") + option +
+           L"\" ReplacementOption=\"" + replacement + L"\"/>";
+}
+
+std::wstring Usage(const wchar_t* option)
+{
+    return std::wstring(L"TQDBExplorerSvcs.Main QueryEnumerationOptionUsage: <QueryEnumerationOptionUsage "
+                        L"EnumerationName=\"Service\" Option=\"") +
+           option + L"\"/>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, EnumerationOptions,
+    ::testing::Values(
+        OptionCase{"ReplaceRenames", 4, L"Export gas", IDC_REPLACEOPTION,
+                   {L"Service: Feed", L"Service: Export gas", L"Service: Cooling water"}, {},
+                   {L"TQDBExplorerSvcs.Main ModifyOpenEnumerationOption: " + Modify(L"Export", L"Export gas"),
+                    L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)"}},
+        OptionCase{"ReplaceWithNothingRemoves", 5, L"", IDC_REPLACEOPTION,
+                   {L"Service: Feed", L"Service: Export"}, {},
+                   {L"TQDBExplorerSvcs.Main ModifyOpenEnumerationOption: " + Modify(L"Cooling water", L""),
+                    L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)"}},
+        OptionCase{"ReplaceWithAnOptionThereIsRefused", 4, L"Feed", IDC_REPLACEOPTION,
+                   {L"Service: Feed", L"Service: Export", L"Service: Cooling water"},
+                   {L"TQExplorer: ModifyOpenEnumerationOption failed",
+                    L"ModifyOpenEnumerationOption failed: HRESULT 0x80040205",
+                    L"Source: TQCExplorerServices::ModifyOpenEnumerationOption", L"",
+                    L"<TQError Desc=\"The enumeration 'Service' already has the option 'Feed'\" HR=\"0x80040205\" />",
+                    L"<TQError Desc=\"The enumeration 'Service' already has the option 'Feed'\" "
+                    L"Src=\"TQDBExplorerSvcs.Main\" HR=\"0x80040205\" />"},
+                   {L"TQDBExplorerSvcs.Main ModifyOpenEnumerationOption failed 0x80040205: " + Modify(L"Export", L"Feed")}},
+        OptionCase{"UsageListsTheObjectsThatHoldIt", 3, L"", IDC_OPTIONUSAGE,
+                   {L"Service: Feed", L"Service: Export", L"Service: Cooling water"},
+                   {L"TQExplorer: Usage of Service: Feed", L"P-101A (Pump)  OID 1001", L"P-101B (Pump)  OID 1005",
+                    L"L-2001-6in (Pipe)  OID 2001"},
+                   {Usage(L"Feed")}},
+        OptionCase{"UsageOfAnOptionNothingHolds", 5, L"", IDC_OPTIONUSAGE,
+                   {L"Service: Feed", L"Service: Export", L"Service: Cooling water"},
+                   {L"TQExplorer: Usage of Service: Cooling water", L"(none)"},
+                   {Usage(L"Cooling water")}}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ExplorerSession, CopiedObjectsAreAddedToAnotherFolder)
 {
@@ -838,5 +1014,71 @@ TEST_F(ExplorerSession, PbsContainerUnitOfAValueAndDatasheetsByType)
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), L"TQDBDatasheetSvcs.Main ListTemplates: (no request)"));
     EXPECT_EQ(kAllReleased, calls.back());
 }
+
+// The keys of the explorer's accelerator table, each pressed on P-101A of
+// Area 100 - Inlet with its Tag value chosen; a dialog or box the key
+// opens is cancelled.
+struct KeyCase
+{
+    const char* name;
+    UINT key;
+    bool control, shift;
+    const wchar_t* dialog; // the title of what the key opens; none when empty
+    const wchar_t* status;
+    std::vector<std::wstring> calls; // the calls the key makes
+};
+
+class Keys : public ExplorerSession, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(Keys, RunTheirCommands)
+{
+    const KeyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({0});
+    m_driver.SelectDetailRow(4);
+    std::vector<std::wstring> opened;
+    m_driver.PressKey(c.key, c.control, c.shift, [&](HWND dialog, const ShownBox& shown) {
+        opened.push_back(shown.title);
+        Press(dialog, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(*c.dialog ? std::vector<std::wstring>({c.dialog}) : std::vector<std::wstring>(), opened);
+    EXPECT_EQ(c.status, m_driver.StatusText(2));
+    EXPECT_EQ(L"Area 100 - Inlet", m_driver.TreeText(m_driver.SelectedFolder()));
+    std::vector<std::wstring> expected = Then(CallsToArea100(), {Attributes(1001), Properties(1001)});
+    expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+    expected.push_back(kAllReleased);
+    EXPECT_EQ(expected, CloseAndReadLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accelerators, Keys,
+    ::testing::Values(
+        // F5 reads the selected folder anew: its subfolders, then what it shows.
+        KeyCase{"F5", VK_F5, false, false, L"", L"", {SubFolders(110), Contents(110), FolderInfo(110)}},
+        KeyCase{"CtrlN", 'N', true, false, L"New folder", L"New folder cancelled", {}},
+        // The library is asked before the person is.
+        KeyCase{"ShiftDel", VK_DELETE, false, true, L"TQExplorer: Delete folder", L"Delete folder cancelled",
+                {L"TQDBExplorerSvcs.Main CanDeleteFolder: <CanDeleteFolder FolderID=\"110\"/>"}},
+        KeyCase{"Del", VK_DELETE, false, false, L"", L"Removed objects 1001 from Area 100 - Inlet",
+                {L"TQDBExplorerSvcs.Main RemoveFolderContent: <RemoveFolderContent FolderID=\"110\"><ObjectID>1001</ObjectID>"
+                 L"</RemoveFolderContent>",
+                 Contents(110), FolderInfo(110)}},
+        KeyCase{"CtrlC", 'C', true, false, L"", L"Copied objects 1001", {}},
+        KeyCase{"CtrlIns", VK_INSERT, true, false, L"", L"Copy objects first, then select the folder to add them to", {}},
+        KeyCase{"CtrlV", 'V', true, false, L"", L"Copy objects first, then select the folder to paste them into", {}},
+        KeyCase{"F2", VK_F2, false, false, L"Attribute value", L"Edit cancelled", {}},
+        KeyCase{"CtrlD", 'D', true, false, L"Select datasheets", L"No datasheet created",
+                {L"TQDBDatasheetSvcs.Main ListDatasheetsByObject: <XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByObject>"
+                 L"<ObjectId>1001</ObjectId></ListDatasheetsByObject></XMLMessage>"}},
+        KeyCase{"CtrlE", 'E', true, false, L"Open enumerations", L"",
+                {L"TQDBExplorerSvcs.Main GetAllOpenEnumerations: (no request)"}},
+        // Without Ctrl, E is no command.
+        KeyCase{"E", 'E', false, false, L"", L"", {}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

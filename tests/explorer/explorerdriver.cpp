@@ -197,6 +197,45 @@ void ExplorerDriver::Command(int command, const BoxHandler& handler)
     Deliver(m_main, WM_COMMAND, MAKEWPARAM(command, 0), 0, handler);
 }
 
+void ExplorerDriver::PressKey(UINT key, bool control, bool shift, const BoxHandler& handler)
+{
+    // The explorer's thread reads Ctrl and Shift from its input state, which
+    // this thread shares while it is attached to it.
+    const DWORD self = GetCurrentThreadId(), explorer = GetWindowThreadProcessId(m_main, nullptr);
+    AttachThreadInput(self, explorer, TRUE);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND focus = GetFocus();
+    if (!focus) focus = m_main;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(focus, WM_KEYDOWN, key, scan | 1);
+    PostMessageW(focus, WM_KEYUP, key, scan | 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+    // Posted messages are taken in order: once a selection mark posted after
+    // the key is set, the explorer has taken the key (and any dialog it
+    // opened is up). The mark is put back after; a list keeps only a mark
+    // of one of its rows or none (-1), so the contents must not be empty.
+    const LRESULT before = SendMessageW(m_contents, LVM_GETSELECTIONMARK, 0, 0);
+    const LRESULT mark = before == -1 ? 0 : -1;
+    PostMessageW(m_contents, LVM_SETSELECTIONMARK, 0, mark);
+    const DWORD start = GetTickCount();
+    while (SendMessageW(m_contents, LVM_GETSELECTIONMARK, 0, 0) != mark) {
+        if (GetTickCount() - start > kPatienceMs) {
+            ADD_FAILURE() << "the explorer did not take a key within a minute";
+            break;
+        }
+        HandleBoxes(handler);
+        Sleep(10);
+    }
+    SendMessageW(m_contents, LVM_SETSELECTIONMARK, 0, before);
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    AttachThreadInput(self, explorer, FALSE);
+    Deliver(m_main, WM_NULL, 0, 0, handler);
+}
+
 std::vector<ShownBox> ExplorerDriver::TakeBoxes()
 {
     std::vector<ShownBox> boxes;

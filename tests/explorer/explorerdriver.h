@@ -45,6 +45,10 @@ public:
     // meanwhile go to `handler`, or, without one, are recorded and closed with OK.
     LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler = nullptr);
     void Command(int command, const BoxHandler& handler = nullptr);
+    // Presses a key as a person does, Ctrl and Shift held as asked: its
+    // messages arrive at the window with the keyboard focus through the
+    // explorer's message loop, which translates its accelerators.
+    void PressKey(UINT key, bool control, bool shift, const BoxHandler& handler = nullptr);
     // The boxes recorded since the last call (closed with OK).
     std::vector<ShownBox> TakeBoxes();
 
