@@ -16,7 +16,7 @@ folder_32="$WINEPREFIX/drive_c/Program Files (x86)/TQCExplorerSvcs"
 folder_64="$WINEPREFIX/drive_c/Program Files/TQCExplorerSvcs"
 windows_folder_32='C:\Program Files (x86)\TQCExplorerSvcs' windows_folder_64='C:\Program Files\TQCExplorerSvcs'
 cp "$dist/$package_32" "$dist/$package_64" "$work/" || fail "no packages in $dist (make dist)"
-# The stand-ins the probe's workspace comes from, registered only while it runs.
+# The stand-ins the probe's workspace comes from, copied beside it.
 mkdir -p "$work/probe32" "$work/probe64"
 for width in 32 64; do
     eval bin=\$bin_$width
@@ -36,18 +36,22 @@ msiexec() { # <width> <option> <package>: the exit code in $rc
 regsvr() { # <width> [/u] <dll>
     width=$1
     shift
-    "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*"
+    "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*: exit $?"
 }
-probe() { # <width>: the probe's output in $output, the stand-ins registered meanwhile
-    regsvr $1 "$work/probe$1/TQStandIns.dll"
+probe() { # <width>: the probe's output in $output
     run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe
-    regsvr $1 /u "$work/probe$1/TQStandIns.dll"
 }
 installed_files() { # <width>: the files in its program files folder, or nothing
     eval folder=\$folder_$1
     ls "$folder" 2>/dev/null | tr '\n' ' '
 }
 
+# Both widths of the stand-ins stay registered for the whole run, before the
+# first look at the registry, so that every comparison sees only what the
+# packages change.
+for width in 32 64; do
+    regsvr $width "$work/probe$width/TQStandIns.dll"
+done
 classes_of_products "$work/empty.txt"
 for width in 32 64; do
     eval package=\$package_$width
