@@ -27,22 +27,13 @@ const LCID kLibraryLocale = 0x409;
 // workspace live in that shared tree too, and that build still needs them.
 bool OtherWidthRegistered() noexcept
 {
-#ifdef _WIN64
-    const wchar_t* const otherPlatform = L"win32";
-#else
-    const wchar_t* const otherPlatform = L"win64";
-#endif
-    try {
-        wchar_t keyName[128];
-        if (swprintf(keyName, 128, L"TypeLib\\%ls\\%x.%x\\%lx\\%ls", CComModule::RegistryForm(LIBID_TQStandIns).c_str(),
-                     kLibraryMajor, kLibraryMinor, static_cast<unsigned long>(kLibraryLocale), otherPlatform) < 0) {
-            return false;
-        }
-        // Asked without opening the key: nothing to close.
-        return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    TLIBATTR library = {};
+    library.guid = LIBID_TQStandIns;
+    library.lcid = kLibraryLocale;
+    library.wMajorVerNum = kLibraryMajor;
+    library.wMinorVerNum = kLibraryMinor;
+    wchar_t path[MAX_PATH * 4];
+    return CComModule::OtherWidthServer(library, path, MAX_PATH * 4);
 }
 
 } // namespace

@@ -133,6 +133,34 @@ HRESULT CComModule::UpdateClassRegistrations(bool registering) noexcept
     return S_OK;
 }
 
+bool CComModule::TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below, wchar_t* keyName,
+                                   size_t capacity) noexcept
+{
+    wchar_t libid[40];
+    if (!StringFromGUID2(library.guid, libid, 40)) return false;
+    const int written = swprintf(keyName, capacity, L"TypeLib\\%ls\\%x.%x%ls", libid, library.wMajorVerNum,
+                                 library.wMinorVerNum, below);
+    return written > 0 && static_cast<size_t>(written) < capacity;
+}
+
+bool CComModule::OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity) noexcept
+{
+#ifdef _WIN64
+    const wchar_t* const otherPlatform = L"win32";
+#else
+    const wchar_t* const otherPlatform = L"win64";
+#endif
+    wchar_t below[32];
+    wchar_t keyName[128];
+    if (swprintf(below, 32, L"\\%lx\\%ls", static_cast<unsigned long>(library.lcid), otherPlatform) < 0 ||
+        !TypeLibVersionKey(library, below, keyName, 128)) {
+        return false;
+    }
+    // Asked without opening the key: nothing to close.
+    DWORD bytes = capacity * sizeof(wchar_t);
+    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) == ERROR_SUCCESS;
+}
+
 std::wstring CComModule::RegistryForm(REFGUID guid)
 {
     wchar_t text[40];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 #include <unknwn.h>
 
 #include <atomic>
@@ -69,6 +70,15 @@ public:
     static std::wstring RegistryForm(REFGUID guid);
     // A text for a quoted script value: each single quote doubled.
     static std::wstring QuotedForScript(const wchar_t* text);
+    // The key of a type library's version, "TypeLib\{LIBID}\17c.0", followed
+    // by `below` (which starts with a backslash, or is empty).
+    static bool TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below, wchar_t* keyName,
+                                  size_t capacity) noexcept;
+    // The server path of the build of the other width when it is registered
+    // beside this one: the type library's platform key (win32 or win64) under
+    // its version and locale, in the tree both registry views share. On a
+    // system with one view that key never exists.
+    static bool OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity) noexcept;
 
     // Guards first creations shared by all apartments (class factory, type info).
     void EnterLock() noexcept { EnterCriticalSection(&m_section); }

@@ -43,44 +43,11 @@ HRESULT OwnTypeLibAttributes(const CCustomModule& module, TLIBATTR& copy) noexce
     return S_OK;
 }
 
-// The type library's key of this build's version, "TypeLib\{LIBID}\17c.0",
-// followed by `below` (which starts with a backslash, or is empty).
-bool TypeLibVersionKey(const TLIBATTR& own, const wchar_t* below, wchar_t* keyName, size_t capacity) noexcept
-{
-    wchar_t libid[40];
-    if (!StringFromGUID2(own.guid, libid, 40)) return false;
-    const int written = swprintf(keyName, capacity, L"TypeLib\\%ls\\%x.%x%ls", libid, own.wMajorVerNum,
-                                 own.wMinorVerNum, below);
-    return written > 0 && static_cast<size_t>(written) < capacity;
-}
-
-// The server path of the build of the other width when it is registered beside
-// this one: its type library's platform key (win32 or win64) under the version
-// and locale of this build's own, in the tree both registry views share. On a
-// system with one view that key never exists.
-bool OtherWidthServer(const TLIBATTR& own, wchar_t* path, DWORD capacity) noexcept
-{
-#ifdef _WIN64
-    const wchar_t* const otherPlatform = L"win32";
-#else
-    const wchar_t* const otherPlatform = L"win64";
-#endif
-    wchar_t below[32];
-    wchar_t keyName[128];
-    if (swprintf(below, 32, L"\\%lx\\%ls", static_cast<unsigned long>(own.lcid), otherPlatform) < 0 ||
-        !TypeLibVersionKey(own, below, keyName, 128)) {
-        return false;
-    }
-    // Asked without opening the key: nothing to close.
-    DWORD bytes = capacity * sizeof(wchar_t);
-    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) == ERROR_SUCCESS;
-}
-
 bool OtherWidthRegistered(const CCustomModule& module) noexcept
 {
     TLIBATTR own;
     wchar_t path[MAX_PATH * 4];
-    return SUCCEEDED(OwnTypeLibAttributes(module, own)) && OtherWidthServer(own, path, MAX_PATH * 4);
+    return SUCCEEDED(OwnTypeLibAttributes(module, own)) && CComModule::OtherWidthServer(own, path, MAX_PATH * 4);
 }
 
 // Unregistering a type library removes the interface entries of both registry
@@ -91,7 +58,7 @@ bool OtherWidthRegistered(const CCustomModule& module) noexcept
 HRESULT RestoreOtherWidthTypeLib(const TLIBATTR& own, wchar_t* otherPath) noexcept
 {
     wchar_t helpKey[128];
-    if (!TypeLibVersionKey(own, L"\\HELPDIR", helpKey, 128)) return E_FAIL;
+    if (!CComModule::TypeLibVersionKey(own, L"\\HELPDIR", helpKey, 128)) return E_FAIL;
     const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, helpKey);
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(deleted);
     ComPtr<ITypeLib> library;
@@ -159,7 +126,7 @@ HRESULT CCustomModule::UnregisterServer() noexcept
     hr = OwnTypeLibAttributes(*this, own);
     if (FAILED(hr)) return hr;
     wchar_t otherPath[MAX_PATH * 4];
-    const bool otherWidth = OtherWidthServer(own, otherPath, MAX_PATH * 4);
+    const bool otherWidth = CComModule::OtherWidthServer(own, otherPath, MAX_PATH * 4);
     hr = UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
     if (FAILED(hr)) return hr;
     return otherWidth ? RestoreOtherWidthTypeLib(own, otherPath) : S_OK;
