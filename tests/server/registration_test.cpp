@@ -143,24 +143,31 @@ TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
 }
 
 // A scratch key standing in for HKEY_CLASSES_ROOT in this process while the
-// fixture lives.
+// fixture lives, as the classes of a scratch machine key standing in for
+// HKEY_LOCAL_MACHINE: the library reads the other width's registration from
+// the machine's classes, and finds none of the real machine's there.
 class ScratchClassesRootTest : public ServerDllTest
 {
 protected:
-    static constexpr const wchar_t* kScratch = L"Software\\TQCExplorerSvcsTests\\ClassesRoot";
+    static constexpr const wchar_t* kMachine = L"Software\\TQCExplorerSvcsTests\\Machine";
+    static constexpr const wchar_t* kScratch = L"Software\\TQCExplorerSvcsTests\\Machine\\Software\\Classes";
 
     void SetUp() override
     {
         ServerDllTest::SetUp();
-        RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests");
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                  KEY_ALL_ACCESS, nullptr, &scratch, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, kMachine, 0, KEY_ALL_ACCESS, &machine));
+        ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine));
         Redirect(scratch);
     }
     void TearDown() override
     {
         RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
         if (scratch) RegCloseKey(scratch);
+        if (machine) RegCloseKey(machine);
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests");
         ServerDllTest::TearDown();
     }
@@ -173,6 +180,7 @@ protected:
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(scratch, L"Probe", 0, REG_SZ,
                                                 reinterpret_cast<const BYTE*>(L"here"), 5 * sizeof(wchar_t)));
         ASSERT_EQ(std::optional<std::wstring>(L"here"), ReadString(HKEY_CLASSES_ROOT, L"", L"Probe"));
+        ASSERT_EQ(std::optional<std::wstring>(L"here"), ReadString(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"Probe"));
         ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(scratch, L"Probe"));
         redirected = true;
     }
@@ -192,6 +200,7 @@ protected:
     }
 
     HKEY scratch = nullptr;
+    HKEY machine = nullptr;
     bool redirected = false;
 };
 
