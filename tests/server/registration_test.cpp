@@ -259,6 +259,57 @@ TEST_F(ScratchClassesRootTest, UnregistrationLeavesEntriesOfOthersInPlace)
     EXPECT_FALSE(KeyExists(scratch, ClassKey()));
 }
 
+// The other width's type-library entry is taken from the machine's classes
+// only, never from the merged view a user's own classes take part in, and its
+// type library is registered again only when it is the other width's build:
+// here the entry names this width's own build (the same library and version,
+// this width's system kind).
+TEST_F(ScratchClassesRootTest, TheOtherWidthsEntryIsTakenFromTheMachineAndOnlyForItsOwnBuild)
+{
+    ASSERT_TRUE(redirected);
+#ifdef _WIN64
+    const wchar_t* const ownPlatform = L"\\409\\win64";
+    const wchar_t* const otherPlatform = L"\\409\\win32";
+#else
+    const wchar_t* const ownPlatform = L"\\409\\win32";
+    const wchar_t* const otherPlatform = L"\\409\\win64";
+#endif
+    const std::wstring versionKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
+    struct Case
+    {
+        const char* name;
+        bool inMachineClasses; // else only in the merged view, as a user's own entry
+        bool progIdsKept;      // the other width's entry keeps the ProgIDs both share
+    };
+    const Case cases[] = {{"an entry of the user's classes", false, false},
+                          {"an entry of the machine's classes", true, true}};
+    HKEY emptyMachine = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests\\EmptyMachine", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &emptyMachine, nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(scratch, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, c.inMachineClasses ? machine : emptyMachine));
+        ASSERT_EQ(S_OK, dll.RegisterServer());
+        HKEY planted = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, (versionKey + otherPlatform).c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &planted, nullptr));
+        const std::wstring& path = dll.Path();
+        EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(planted, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                                static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))));
+        RegCloseKey(planted);
+
+        EXPECT_EQ(S_OK, dll.UnregisterServer());
+        EXPECT_FALSE(KeyExists(scratch, versionKey + ownPlatform)) << "this width's build was registered again";
+        EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+        EXPECT_EQ(c.progIdsKept, KeyExists(scratch, kProgId));
+        EXPECT_EQ(std::optional<std::wstring>(path), ReadString(scratch, versionKey + otherPlatform))
+            << "the entry is left as it is";
+    }
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine);
+    RegCloseKey(emptyMachine);
+}
+
 TEST_F(ScratchClassesRootTest, ARegistryWriteFailureEndsRegistrationWithItsHresult)
 {
     ASSERT_TRUE(redirected);
