@@ -15,6 +15,7 @@ HRESULT LastErrorOrFail() noexcept
     const DWORD error = GetLastError();
     return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
+
 // An open registry key, closed when it goes out of scope.
 class RegistryKey
 {
@@ -32,6 +33,7 @@ public:
 private:
     HKEY m_key = nullptr;
 };
+
 } // namespace
 
 CComModule::CComModule() noexcept
