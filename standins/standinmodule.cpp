@@ -22,9 +22,10 @@ const WORD kLibraryMinor = 0;
 const LCID kLibraryLocale = 0x409;
 
 // True when the stand-ins of the other width are registered beside these:
-// their type library's platform key (win32 or win64) with a server path,
-// in the TypeLib tree both registry views share. The ProgIDs of the
-// workspace live in that shared tree too, and that build still needs them.
+// their type library's platform key (win32 or win64) names a server path in
+// the machine's classes of that width's view, even one whose file is gone.
+// The ProgIDs of the workspace are shared by both views, and that build's
+// registration keeps them.
 bool OtherWidthRegistered() noexcept
 {
     TLIBATTR library = {};
@@ -33,7 +34,7 @@ bool OtherWidthRegistered() noexcept
     library.wMajorVerNum = kLibraryMajor;
     library.wMinorVerNum = kLibraryMinor;
     wchar_t path[MAX_PATH * 4];
-    return CComModule::OtherWidthServer(library, path, MAX_PATH * 4);
+    return CComModule::OtherWidthServer(library, path, MAX_PATH * 4) != CComModule::OtherWidth::Absent;
 }
 
 } // namespace

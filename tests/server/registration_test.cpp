@@ -143,24 +143,31 @@ TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
 }
 
 // A scratch key standing in for HKEY_CLASSES_ROOT in this process while the
-// fixture lives.
+// fixture lives, as the classes of a scratch machine key standing in for
+// HKEY_LOCAL_MACHINE: the library reads the other width's registration from
+// the machine's classes, and finds none of the real machine's there.
 class ScratchClassesRootTest : public ServerDllTest
 {
 protected:
-    static constexpr const wchar_t* kScratch = L"Software\\TQCExplorerSvcsTests\\ClassesRoot";
+    static constexpr const wchar_t* kMachine = L"Software\\TQCExplorerSvcsTests\\Machine";
+    static constexpr const wchar_t* kScratch = L"Software\\TQCExplorerSvcsTests\\Machine\\Software\\Classes";
 
     void SetUp() override
     {
         ServerDllTest::SetUp();
-        RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests");
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                  KEY_ALL_ACCESS, nullptr, &scratch, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, kMachine, 0, KEY_ALL_ACCESS, &machine));
+        ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine));
         Redirect(scratch);
     }
     void TearDown() override
     {
         RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
         if (scratch) RegCloseKey(scratch);
+        if (machine) RegCloseKey(machine);
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests");
         ServerDllTest::TearDown();
     }
@@ -173,6 +180,7 @@ protected:
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(scratch, L"Probe", 0, REG_SZ,
                                                 reinterpret_cast<const BYTE*>(L"here"), 5 * sizeof(wchar_t)));
         ASSERT_EQ(std::optional<std::wstring>(L"here"), ReadString(HKEY_CLASSES_ROOT, L"", L"Probe"));
+        ASSERT_EQ(std::optional<std::wstring>(L"here"), ReadString(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"Probe"));
         ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(scratch, L"Probe"));
         redirected = true;
     }
@@ -192,6 +200,7 @@ protected:
     }
 
     HKEY scratch = nullptr;
+    HKEY machine = nullptr;
     bool redirected = false;
 };
 
@@ -248,6 +257,57 @@ TEST_F(ScratchClassesRootTest, UnregistrationLeavesEntriesOfOthersInPlace)
         << "the script's own values go, the key stays while something else is in it";
     EXPECT_TRUE(KeyExists(scratch, L"CLSID\\{00000000-0000-0000-0000-000000000001}"));
     EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+}
+
+// The other width's type-library entry is taken from the machine's classes
+// only, never from the merged view a user's own classes take part in, and its
+// type library is registered again only when it is the other width's build:
+// here the entry names this width's own build (the same library and version,
+// this width's system kind).
+TEST_F(ScratchClassesRootTest, TheOtherWidthsEntryIsTakenFromTheMachineAndOnlyForItsOwnBuild)
+{
+    ASSERT_TRUE(redirected);
+#ifdef _WIN64
+    const wchar_t* const ownPlatform = L"\\409\\win64";
+    const wchar_t* const otherPlatform = L"\\409\\win32";
+#else
+    const wchar_t* const ownPlatform = L"\\409\\win32";
+    const wchar_t* const otherPlatform = L"\\409\\win64";
+#endif
+    const std::wstring versionKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
+    struct Case
+    {
+        const char* name;
+        bool inMachineClasses; // else only in the merged view, as a user's own entry
+        bool progIdsKept;      // the other width's entry keeps the ProgIDs both share
+    };
+    const Case cases[] = {{"an entry of the user's classes", false, false},
+                          {"an entry of the machine's classes", true, true}};
+    HKEY emptyMachine = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TQCExplorerSvcsTests\\EmptyMachine", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &emptyMachine, nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(scratch, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, c.inMachineClasses ? machine : emptyMachine));
+        ASSERT_EQ(S_OK, dll.RegisterServer());
+        HKEY planted = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, (versionKey + otherPlatform).c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &planted, nullptr));
+        const std::wstring& path = dll.Path();
+        EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(planted, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                                static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))));
+        RegCloseKey(planted);
+
+        EXPECT_EQ(S_OK, dll.UnregisterServer());
+        EXPECT_FALSE(KeyExists(scratch, versionKey + ownPlatform)) << "this width's build was registered again";
+        EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+        EXPECT_EQ(c.progIdsKept, KeyExists(scratch, kProgId));
+        EXPECT_EQ(std::optional<std::wstring>(path), ReadString(scratch, versionKey + otherPlatform))
+            << "the entry is left as it is";
+    }
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine);
+    RegCloseKey(emptyMachine);
 }
 
 TEST_F(ScratchClassesRootTest, ARegistryWriteFailureEndsRegistrationWithItsHresult)

@@ -15,6 +15,25 @@ HRESULT LastErrorOrFail() noexcept
     const DWORD error = GetLastError();
     return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
+
+// An open registry key, closed when it goes out of scope.
+class RegistryKey
+{
+public:
+    RegistryKey() = default;
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    ~RegistryKey()
+    {
+        if (m_key) RegCloseKey(m_key);
+    }
+    HKEY Get() const noexcept { return m_key; }
+    HKEY* Receive() noexcept { return &m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
 } // namespace
 
 CComModule::CComModule() noexcept
@@ -143,22 +162,55 @@ bool CComModule::TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below
     return written > 0 && static_cast<size_t>(written) < capacity;
 }
 
-bool CComModule::OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity) noexcept
+CComModule::OtherWidth CComModule::OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity,
+                                                    ComPtr<ITypeLib>* verified) noexcept
 {
 #ifdef _WIN64
     const wchar_t* const otherPlatform = L"win32";
+    const REGSAM otherView = KEY_WOW64_32KEY;
+    const SYSKIND otherKind = SYS_WIN32;
 #else
     const wchar_t* const otherPlatform = L"win64";
+    const REGSAM otherView = KEY_WOW64_64KEY;
+    const SYSKIND otherKind = SYS_WIN64;
 #endif
+    if (verified) verified->Reset();
+    if (capacity == 0) return OtherWidth::Absent;
+    path[0] = L'\0';
     wchar_t below[32];
-    wchar_t keyName[128];
+    wchar_t versionKey[128];
+    wchar_t keyName[160];
     if (swprintf(below, 32, L"\\%lx\\%ls", static_cast<unsigned long>(library.lcid), otherPlatform) < 0 ||
-        !TypeLibVersionKey(library, below, keyName, 128)) {
-        return false;
+        !TypeLibVersionKey(library, below, versionKey, 128) ||
+        swprintf(keyName, 160, L"Software\\Classes\\%ls", versionKey) < 0) {
+        return OtherWidth::Absent;
     }
-    // Asked without opening the key: nothing to close.
+    // The merged classes view would also answer from the user's own classes,
+    // which any program of the user may write.
+    RegistryKey key;
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | otherView, key.Receive());
+    if (opened != ERROR_SUCCESS) return OtherWidth::Absent;
     DWORD bytes = capacity * sizeof(wchar_t);
-    return RegGetValueW(HKEY_CLASSES_ROOT, keyName, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) == ERROR_SUCCESS;
+    const LONG read = RegGetValueW(key.Get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes);
+    if (read == ERROR_FILE_NOT_FOUND) return OtherWidth::Absent;
+    if (read != ERROR_SUCCESS) {
+        path[0] = L'\0';
+        return OtherWidth::Foreign;
+    }
+
+    // Loaded as data only: nothing of the file runs.
+    ComPtr<ITypeLib> loaded;
+    if (FAILED(LoadTypeLibEx(path, REGKIND_NONE, loaded.Receive())) || !loaded) return OtherWidth::Foreign;
+    TLIBATTR* attributes = nullptr;
+    bool own = false;
+    if (SUCCEEDED(loaded->GetLibAttr(&attributes)) && attributes) {
+        own = IsEqualGUID(attributes->guid, library.guid) && attributes->wMajorVerNum == library.wMajorVerNum &&
+              attributes->wMinorVerNum == library.wMinorVerNum && attributes->lcid == library.lcid &&
+              attributes->syskind == otherKind;
+        loaded->ReleaseTLibAttr(attributes);
+    }
+    if (own && verified) verified->Swap(loaded);
+    return own ? OtherWidth::Own : OtherWidth::Foreign;
 }
 
 std::wstring CComModule::RegistryForm(REFGUID guid)

@@ -2,6 +2,8 @@
 // identifier, object map, lock count and the cached class factories.
 #pragma once
 
+#include "../core/comptr.h"
+
 #include <windows.h>
 #include <oaidl.h>
 #include <unknwn.h>
@@ -74,11 +76,20 @@ public:
     // by `below` (which starts with a backslash, or is empty).
     static bool TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below, wchar_t* keyName,
                                   size_t capacity) noexcept;
-    // The server path of the build of the other width when it is registered
-    // beside this one: the type library's platform key (win32 or win64) under
-    // its version and locale, in the tree both registry views share. On a
-    // system with one view that key never exists.
-    static bool OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity) noexcept;
+    // What the other width's entry of a type library names: the platform key
+    // (win32 or win64) under the library's version and locale, read from the
+    // machine's classes in that width's own registry view (never the
+    // user's). On a system with one view that key never exists.
+    enum class OtherWidth {
+        Absent,  // no entry
+        Foreign, // an entry whose file is missing or holds another type library
+        Own,     // the other width's build of this type library
+    };
+    // `library` is this build's type library. Own only when the file's type
+    // library has the same identifier, version and locale and the other
+    // width's system kind; `verified` then holds it, loaded from `path`.
+    static OtherWidth OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity,
+                                       ComPtr<ITypeLib>* verified = nullptr) noexcept;
 
     // Guards first creations shared by all apartments (class factory, type info).
     void EnterLock() noexcept { EnterCriticalSection(&m_section); }

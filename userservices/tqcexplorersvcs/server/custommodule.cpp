@@ -43,11 +43,14 @@ HRESULT OwnTypeLibAttributes(const CCustomModule& module, TLIBATTR& copy) noexce
     return S_OK;
 }
 
+// The other width's entry, even one whose file is gone or is not its build,
+// belongs to that width's registration: the ProgIDs both share are kept.
 bool OtherWidthRegistered(const CCustomModule& module) noexcept
 {
     TLIBATTR own;
     wchar_t path[MAX_PATH * 4];
-    return SUCCEEDED(OwnTypeLibAttributes(module, own)) && CComModule::OtherWidthServer(own, path, MAX_PATH * 4);
+    return SUCCEEDED(OwnTypeLibAttributes(module, own)) &&
+           CComModule::OtherWidthServer(own, path, MAX_PATH * 4) != CComModule::OtherWidth::Absent;
 }
 
 // Unregistering a type library removes the interface entries of both registry
@@ -55,16 +58,13 @@ bool OtherWidthRegistered(const CCustomModule& module) noexcept
 // build of the other width, still registered, gets its type library
 // registered again, as its own registration does it: the help folder is
 // derived anew from its path.
-HRESULT RestoreOtherWidthTypeLib(const TLIBATTR& own, wchar_t* otherPath) noexcept
+HRESULT RestoreOtherWidthTypeLib(const TLIBATTR& own, ITypeLib* other, wchar_t* otherPath) noexcept
 {
     wchar_t helpKey[128];
     if (!CComModule::TypeLibVersionKey(own, L"\\HELPDIR", helpKey, 128)) return E_FAIL;
     const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, helpKey);
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(deleted);
-    ComPtr<ITypeLib> library;
-    const HRESULT hr = LoadTypeLibEx(otherPath, REGKIND_NONE, library.Receive());
-    if (FAILED(hr)) return hr;
-    return RegisterTypeLib(library.Get(), otherPath, nullptr);
+    return RegisterTypeLib(other, otherPath, nullptr);
 }
 
 } // namespace
@@ -125,9 +125,14 @@ HRESULT CCustomModule::UnregisterServer() noexcept
     TLIBATTR own;
     hr = OwnTypeLibAttributes(*this, own);
     if (FAILED(hr)) return hr;
+    // Only the other width's own build of this type library is registered
+    // again; an entry naming anything else, or a file that is gone, is left
+    // as it is.
     wchar_t otherPath[MAX_PATH * 4];
-    const bool otherWidth = CComModule::OtherWidthServer(own, otherPath, MAX_PATH * 4);
+    ComPtr<ITypeLib> other;
+    const bool otherWidth =
+        CComModule::OtherWidthServer(own, otherPath, MAX_PATH * 4, &other) == CComModule::OtherWidth::Own;
     hr = UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
     if (FAILED(hr)) return hr;
-    return otherWidth ? RestoreOtherWidthTypeLib(own, otherPath) : S_OK;
+    return otherWidth ? RestoreOtherWidthTypeLib(own, other.Get(), otherPath) : S_OK;
 }

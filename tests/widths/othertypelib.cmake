@@ -1,0 +1,202 @@
+# Unregistering one width re-registers the other width's type library only
+# when the file the other width's entry names holds this type library
+# (identifier, version 380.0, the other width's system kind). A planted
+# entry naming anything else registers nothing, and neither a planted entry
+# nor a missing file of the other width makes unregistration fail; what the
+# other width's entry names is left as it is. Checked for each width against
+# the other one in the one 64-bit prefix; every build is registered again at
+# the end, whatever failed.
+# -DWINE (32-bit loader) -DWINE64 -DBIN -DBIN64 -DIDL -DWIDL -DWIDL_INCLUDE
+# -DWIDL_IMPORTS -DWORK (a scratch folder of its own)
+
+set(side_by_side_dll TQCExplorerSvcs.dll)
+include(${CMAKE_CURRENT_LIST_DIR}/widths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Registration.cmake)
+tq_idl_uuid(CLSID ${IDL} coclass TQCExplorerServices)
+tq_idl_uuid(library_id ${IDL} library TQCExplorerSvcs)
+set(platform_32 win32)
+set(platform_64 win64)
+set(widl_target_32 -m32 --win32)
+set(widl_target_64 -m64 --win64)
+set(other_of_32 64)
+set(other_of_64 32)
+set(version_key "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\17c.0")
+set(server_key "HKLM\\Software\\Classes\\CLSID\\${CLSID}\\InprocServer32")
+# A library of another maker, and one with this library's identifier in an
+# older version, each with an interface of its own.
+set(foreign_library "{5E1D0A34-7C2B-4B7E-9F3A-2D6C8B1E4A01}")
+set(foreign_interface "{5E1D0A34-7C2B-4B7E-9F3A-2D6C8B1E4A02}")
+set(older_interface "{5E1D0A34-7C2B-4B7E-9F3A-2D6C8B1E4A03}")
+string(REGEX REPLACE "[{}]" "" foreign_library_bare ${foreign_library})
+string(REGEX REPLACE "[{}]" "" foreign_interface_bare ${foreign_interface})
+string(REGEX REPLACE "[{}]" "" older_interface_bare ${older_interface})
+string(REGEX REPLACE "[{}]" "" library_id_bare ${library_id})
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+
+# windows_path(<out> <path>): the path as the prefix's programs see it.
+function(windows_path out path)
+    string(REPLACE "/" "\\" path "${path}")
+    set(${out} "Z:${path}" PARENT_SCOPE)
+endfunction()
+
+# type_library(<width> <name> <library id> <version> <interface id>): a
+# type library of that width's system kind, WORK/<name>-<width>.tlb.
+function(type_library width name library version interface)
+    file(WRITE ${WORK}/${name}.idl
+        "import \"oaidl.idl\";\n"
+        "[object, uuid(${interface}), dual, oleautomation]\n"
+        "interface I${name} : IDispatch { HRESULT Ping(); }\n"
+        "[uuid(${library}), version(${version}), lcid(0x409)]\n"
+        "library ${name} { importlib(\"stdole2.tlb\"); interface I${name}; }\n")
+    execute_process(COMMAND ${WIDL} ${widl_target_${width}} -I ${WIDL_INCLUDE} -L ${WIDL_IMPORTS}
+                            -t -o ${name}-${width}.tlb ${name}.idl
+        WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "widl could not build ${name}-${width}.tlb: ${rc}")
+    endif()
+endfunction()
+
+function(reg width)
+    execute_process(COMMAND ${loader_${width}} ${system_${width}}/reg.exe ${ARGN}
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    set(reg_rc ${rc} PARENT_SCOPE)
+endfunction()
+
+# exists(<out> <width> <key> [<value query>]): 1 when the key (or value) is
+# there in that width's registry view.
+function(exists out width key)
+    reg(${width} query ${key} ${ARGN})
+    if(reg_rc EQUAL 0)
+        set(${out} 1 PARENT_SCOPE)
+    else()
+        set(${out} 0 PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(fail text)
+    message(SEND_ERROR "${text}")
+    set(failures "${failures}${text}\n" PARENT_SCOPE)
+endfunction()
+
+# unregister(<width> <dll>): regsvr32 /u with that width's regsvr32; its exit code.
+function(unregister width dll out)
+    execute_process(COMMAND ${loader_${width}} ${system_${width}}/regsvr32.exe /s /u ${dll} RESULT_VARIABLE rc)
+    set(${out} ${rc} PARENT_SCOPE)
+endfunction()
+
+# What unregistering a width must have removed: its class in its own view
+# and its type library's platform key.
+function(expect_unregistered width label)
+    exists(class ${width} ${server_key} /ve)
+    exists(entry ${width} "${version_key}\\409\\${platform_${width}}" /ve)
+    if(class OR entry)
+        fail("${label}: the ${width}-bit build's class (${class}) or type-library entry (${entry}) is left")
+    endif()
+endfunction()
+
+# Removes what a planted entry may have got registered, in both views.
+function(clean_planted)
+    foreach(width 32 64)
+        foreach(key "HKLM\\Software\\Classes\\TypeLib\\${foreign_library}" "HKLM\\Software\\Classes\\TypeLib\\${library_id}"
+                    "HKLM\\Software\\Classes\\Interface\\${foreign_interface}"
+                    "HKLM\\Software\\Classes\\Interface\\${older_interface}")
+            reg(${width} delete ${key} /f)
+        endforeach()
+    endforeach()
+endfunction()
+
+foreach(width 32 64)
+    set(other ${other_of_${width}})
+    type_library(${other} Planted ${foreign_library_bare} 1.0 ${foreign_interface_bare})
+    type_library(${other} TQCExplorerSvcs ${library_id_bare} 379.0 ${older_interface_bare})
+    windows_path(foreign_path ${WORK}/Planted-${other}.tlb)
+    windows_path(older_path ${WORK}/TQCExplorerSvcs-${other}.tlb)
+    windows_path(same_width_path ${folder_${width}}/TQCExplorerSvcs.dll)
+    # Each planted file, and what registering it would write.
+    set(plant_names foreign older same_width)
+    set(plant_foreign ${foreign_path})
+    set(plant_older ${older_path})
+    set(plant_same_width ${same_width_path})
+    set(written_foreign "HKLM\\Software\\Classes\\TypeLib\\${foreign_library}"
+                        "HKLM\\Software\\Classes\\Interface\\${foreign_interface}")
+    set(written_older "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\17b.0"
+                      "HKLM\\Software\\Classes\\Interface\\${older_interface}")
+    set(written_same_width "${version_key}\\409\\${platform_${width}}")
+
+    # With only this width registered, the other width's entry names a file
+    # that is not the other width's build of this library.
+    regsvr(${other} /u)
+    foreach(name IN LISTS plant_names)
+        set(label "${width}-bit build unregistered, the ${other}-bit entry naming the ${name} file")
+        regsvr(${width})
+        reg(${other} add "${version_key}\\409\\${platform_${other}}" /ve /d "${plant_${name}}" /f)
+        if(NOT reg_rc EQUAL 0)
+            message(FATAL_ERROR "${label}: the entry could not be planted")
+        endif()
+        unregister(${width} ${folder_${width}}/TQCExplorerSvcs.dll rc)
+        if(NOT rc EQUAL 0)
+            fail("${label}: regsvr32 /u exited ${rc}")
+        endif()
+        expect_unregistered(${width} "${label}")
+        foreach(view 32 64)
+            foreach(key IN LISTS written_${name})
+                exists(found ${view} ${key})
+                if(found)
+                    fail("${label}: ${key} is registered in the ${view}-bit view")
+                endif()
+            endforeach()
+        endforeach()
+        reg(${other} query "${version_key}\\409\\${platform_${other}}" /ve)
+        if(NOT reg_rc EQUAL 0)
+            fail("${label}: the planted entry was removed")
+        endif()
+        message("${label}: exit ${rc}")
+        clean_planted()
+    endforeach()
+
+    # Both registered, then the other width's file is gone.
+    set(label "${width}-bit build unregistered, the ${other}-bit build's file gone")
+    file(MAKE_DIRECTORY ${WORK}/gone${other})
+    file(COPY ${folder_${other}}/TQCExplorerSvcs.dll DESTINATION ${WORK}/gone${other})
+    windows_path(gone_path ${WORK}/gone${other}/TQCExplorerSvcs.dll)
+    regsvr(${width})
+    execute_process(COMMAND ${loader_${other}} ${system_${other}}/regsvr32.exe /s ${WORK}/gone${other}/TQCExplorerSvcs.dll
+        RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${label}: the copy could not be registered: ${rc}")
+    endif()
+    file(REMOVE ${WORK}/gone${other}/TQCExplorerSvcs.dll)
+    unregister(${width} ${folder_${width}}/TQCExplorerSvcs.dll rc)
+    if(NOT rc EQUAL 0)
+        fail("${label}: regsvr32 /u exited ${rc}")
+    endif()
+    expect_unregistered(${width} "${label}")
+    # The other width's entries stay as they were, naming the file it registered.
+    foreach(key "${server_key}" "${version_key}\\409\\${platform_${other}}")
+        execute_process(COMMAND ${loader_${other}} ${system_${other}}/reg.exe query ${key} /ve
+            OUTPUT_VARIABLE output RESULT_VARIABLE query_rc ERROR_QUIET)
+        string(TOLOWER "${output}" output)
+        string(TOLOWER "${gone_path}" expected)
+        string(FIND "${output}" "${expected}" at)
+        if(NOT query_rc EQUAL 0 OR at EQUAL -1)
+            fail("${label}: ${key} in the ${other}-bit view no longer names ${gone_path}:\n${output}")
+        endif()
+    endforeach()
+    exists(progid ${other} "HKCR\\TQCExplorerSvcs.TQCExplorerServices\\CLSID" /ve)
+    if(NOT progid)
+        fail("${label}: the ProgID the ${other}-bit build registered is gone")
+    endif()
+    message("${label}: exit ${rc}")
+    # The other width's real build takes its entries back.
+    regsvr(${other})
+    regsvr(${width})
+endforeach()
+
+regsvr(32)
+regsvr(64)
+if(failures)
+    message(FATAL_ERROR "failed:\n${failures}")
+endif()
