@@ -91,6 +91,13 @@ for width in "x86 i686 wine" "x64 x86_64 $wine64"; do
     [ $rc -eq 0 ] && [ "$last" = "SAMPLE END" ] || { printf '%s\n' "$output"; fail "registration-free $1 sample: $rc, $last"; }
     echo "  client.cpp, $1, registration-free: SAMPLE END"
 done
+echo "the documents' registration-free threading blocks are what a client gives with nothing registered"
+probe="$work/regfree-x86"
+cp "$bin/tqc_failureprobe.exe" "$probe/" && cp "$kit/samples/regfree/client-x86.manifest" "$probe/tqc_failureprobe.exe.manifest" ||
+    fail "the failure probe cannot be put beside the x86 DLLs"
+(cd "$probe" && cmake -DWINE=wine -DPROBE=./tqc_failureprobe.exe -DREGISTRATION_FREE=ON -DDLL="$kit/x86/TQCExplorerSvcs.dll" \
+    -DSTANDINS="$kit/standins/x86/TQStandIns.dll" -DREADME="$kit/README.md" -DDOCUMENTS="$kit/README.md" \
+    -P "$here/check-quoted.cmake" </dev/null 2>&1) || fail "the README's registration-free blocks and the calls disagree"
 classes | cmp -s "$work/before.txt" - || fail "the registration-free runs changed the registry"
 
 regsvr() { # <u or empty> : registers or unregisters all four DLLs
