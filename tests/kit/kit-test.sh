@@ -33,6 +33,40 @@ done
 echo "the documents name only paths the kit holds"
 sh "$here/kit-paths.sh" "$kit" || fail "the documents and the kit's files disagree"
 
+echo "the documents send the client to no build step of the library's own"
+grep -n -e 'make dist' -e '`make ' "$kit/README.md" "$kit/CHANGES.md" "$kit/docs/REFERENCE.md" &&
+    fail "the documents name a make target, which a client of the kit does not have"
+
+echo "CHANGES.md's release offers each program, manifest folder, package and the CMake package of the kit"
+offers=$(awk '/It offers:$/ { inside = 1; next } inside && /^$/ && seen { exit } inside { seen = 1; print }' "$kit/CHANGES.md")
+[ -n "$offers" ] || fail "CHANGES.md has no list after \"It offers:\""
+name=$(basename "$archive" .zip)
+for offered in $(cd "$kit" && find . -name '*.exe' -exec basename {} \; | sort -u) samples/regfree/ samples/explorer/ cmake/ \
+               "$name-x86.msi" "$name-x64.msi"; do
+    printf '%s\n' "$offers" | tr '\n' ' ' | grep -q -F "$offered" || fail "CHANGES.md's \"It offers\" does not name $offered"
+done
+
+echo "the C runtime functions the README names as imported from msvcrt.dll are imported by both DLLs"
+named=$(awk '/^statically: /,/^other system DLLs/' "$kit/README.md" | tr '\n' ' ' | sed 's/.*Imported: //; s/and the Windows API.*//' |
+    grep -o '`[A-Za-z_]*`' | tr -d '`' | grep -v '^msvcrt$')
+[ -n "$named" ] || fail "the README names no C runtime function it imports"
+for width in x86 x64; do
+    imported=$(x86_64-w64-mingw32-objdump -p "$kit/$width/TQCExplorerSvcs.dll" |
+        awk '/DLL Name: msvcrt.dll/ { inside = 1; next } /DLL Name:/ { inside = 0 } inside && NF == 3 { print $3 }')
+    for function in $named; do
+        printf '%s\n' "$imported" | grep -q -x -F "$function" || fail "$width/TQCExplorerSvcs.dll imports no $function from msvcrt.dll"
+    done
+done
+
+echo "the explorer's usage and request log line are the program's own texts"
+for text in "$(grep -o 'TQExplorer \[--workspace[^`]*' "$kit/README.md" | head -n 1)" "references left: "; do
+    for width in x86 x64; do
+        x86_64-w64-mingw32-strings -e l "$kit/standins/$width/TQExplorer.exe" | grep -q -F "$text" ||
+            fail "standins/$width/TQExplorer.exe holds no text \"$text\""
+    done
+done
+grep -q '`references left: <n>`' "$kit/README.md" || fail "the README does not say what the request log's last line is"
+
 echo "the imports the README lists are the DLLs' own"
 listed=$(grep '^| `TQCExplorerSvcs.dll` |' "$kit/README.md" | cut -d'|' -f3 | tr -d '` ' | tr ',' '\n' | sort -f)
 for width in x86 x64; do
@@ -74,6 +108,16 @@ classes() { # every class and top-level key of both registry views, sorted
     done | sort
 }
 classes >"$work/before.txt"
+
+echo "TQDatasheetClient's usage is the README's"
+for width in "x86 wine" "x64 $wine64"; do
+    set -- $width
+    usage=$($2 "$kit/standins/$1/TQDatasheetClient.exe" </dev/null 2>&1 | tr -d '\r' | sed -e 's/^usage: *//' -e 's/^ *//')
+    [ -n "$usage" ] || fail "$1 TQDatasheetClient.exe prints no usage"
+    printf '%s\n' "$usage" | while read -r line; do
+        grep -q -x -F "    $line" "$kit/README.md" || { echo "  $line"; exit 1; }
+    done || fail "$1 TQDatasheetClient.exe's usage lines (above) are not the README's"
+done
 
 echo "the C++ sample without registration: built with its application manifest, the DLLs beside it"
 for width in "x86 i686 wine" "x64 x86_64 $wine64"; do
