@@ -1128,6 +1128,39 @@ TEST_F(ExplorerSession, ACloseWhileAnOutsideDialogRunsWaitsForTheCall)
     EXPECT_EQ(kAllReleased, calls.back());
 }
 
+// The stand-ins' datasheet dialog is as wide as its longest row (its rows
+// name the document, its title, status, case and revision): a person reads
+// each row whole, with no scrolling sideways, and the dialog stays on the
+// screen.
+TEST_F(ExplorerSession, TheDatasheetDialogShowsItsRowsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    const int kRows = 1002; // the list's identifier in the stand-ins' dialog
+    LRESULT rows = 0, extent = -1;
+    RECT inside = {}, frame = {};
+    m_driver.Command(IDM_DATASHEETSFOROBJECT, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Select datasheets") return false;
+        HWND list = GetDlgItem(dialog, kRows);
+        rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        extent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+        GetClientRect(list, &inside);
+        GetWindowRect(dialog, &frame);
+        Press(dialog, IDCANCEL);
+        return true;
+    });
+    EXPECT_GT(rows, 0) << "the dialog offers the object's datasheets";
+    EXPECT_GT(extent, 0) << "the longest row was measured";
+    EXPECT_LE(extent, inside.right - inside.left) << "the longest row fits in the list";
+    EXPECT_GE(frame.left, 0);
+    EXPECT_LE(frame.right, GetSystemMetrics(SM_CXSCREEN)) << "the dialog stays on the screen";
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
 // Each kind of dialog, closed: the keyboard focus is back in the main window
 // (also after the stand-ins' dialog, which has no owner to hand it back),
 // so that Alt+F, X typed on the keyboard closes the explorer.

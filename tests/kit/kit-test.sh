@@ -67,6 +67,15 @@ for text in "$(grep -o 'TQExplorer \[--workspace[^`]*' "$kit/README.md" | head -
 done
 grep -q '`references left: <n>`' "$kit/README.md" || fail "the README does not say what the request log's last line is"
 
+echo "the explorer teaches the GUI thread's habits: OLE initialised, run as the invoker"
+for width in x86 x64; do
+    explorer="$kit/standins/$width/TQExplorer.exe"
+    imports=$(x86_64-w64-mingw32-objdump -p "$explorer" | awk '$NF ~ /^[A-Za-z]/ && NF == 3 { print $3 }')
+    printf '%s\n' "$imports" | grep -q -x OleInitialize || fail "$width TQExplorer.exe does not call OleInitialize"
+    printf '%s\n' "$imports" | grep -q -x CoInitializeEx && fail "$width TQExplorer.exe initialises COM with CoInitializeEx"
+    grep -a -q 'requestedExecutionLevel level="asInvoker"' "$explorer" || fail "$width TQExplorer.exe's manifest asks for no asInvoker level"
+done
+
 echo "the imports the README lists are the DLLs' own"
 listed=$(grep '^| `TQCExplorerSvcs.dll` |' "$kit/README.md" | cut -d'|' -f3 | tr -d '` ' | tr ',' '\n' | sort -f)
 for width in x86 x64; do
