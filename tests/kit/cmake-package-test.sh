@@ -40,10 +40,19 @@ configure() { # <build folder> <cmake arguments...>: configures the consumer, it
 }
 
 echo "wrong requests end the configuration with the package's message"
-configure "$work/host" || true
-grep -q 'the kit is for Windows programs, and this build is for Linux' "$work/host.log" ||
-    { cat "$work/host.log"; fail "a build for Linux is not refused with the package's message"; }
-echo "  a build that is not for Windows: refused"
+refused() { # <log> <message> <what>: refused with that message, and by the package's answer, not an error inside it
+    grep -q "$2" "$1" && grep -q 'but it set TQCExplorerSvcs_FOUND to FALSE' "$1" && ! grep -q 'TQCExplorerSvcsConfig.cmake:[0-9]' "$1" ||
+        { cat "$1"; fail "$3 is not refused with the package's message"; }
+    echo "  $3: refused"
+}
+configure "$work/host" && fail "a build for Linux was accepted"
+refused "$work/host.log" 'the kit is for Windows programs, and this build is for Linux' "a build that is not for Windows"
+mkdir -p "$work/no-language"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(NoLanguage LANGUAGES NONE)' \
+    'find_package(TQCExplorerSvcs 380.0 CONFIG REQUIRED)' >"$work/no-language/CMakeLists.txt"
+cmake -S "$work/no-language" -B "$work/no-language/build" "-DCMAKE_PREFIX_PATH=$kit" \
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" >"$work/no-language.log" 2>&1 && fail "a build without C or C++ was accepted"
+refused "$work/no-language.log" 'chooses the 32-bit or the 64-bit build by the pointer size' "a Windows build without C or C++"
 for version in 379.0 381.0; do
     sed "s/find_package(TQCExplorerSvcs 380.0 /find_package(TQCExplorerSvcs $version /" "$consumer/CMakeLists.txt" \
         >"$work/CMakeLists.$version"
@@ -57,6 +66,20 @@ for version in 379.0 381.0; do
         { cat "$work/host-$version.log"; fail "the refusal of $version does not name the kit's 380.0"; }
     echo "  version $version: refused, the kit's 380.0 named"
 done
+
+# Beyond the README's lines: what the package tells a client that installs
+# the width's files, and an install of them.
+cat >>"$consumer/CMakeLists.txt" <<'LINES'
+get_target_property(tq_dll TQCExplorerSvcs::TQCExplorerSvcs TQCEXPLORERSVCS_DLL)
+get_target_property(tq_tlb TQCExplorerSvcs::TQCExplorerSvcs TQCEXPLORERSVCS_TLB)
+get_target_property(tq_standins TQCExplorerSvcs::StandIns TQCEXPLORERSVCS_DLL)
+get_target_property(tq_project TQCExplorerSvcs::StandIns TQCEXPLORERSVCS_PROJECT)
+file(WRITE "${CMAKE_BINARY_DIR}/package.txt"
+     "${TQCExplorerSvcs_WIDTH}\n${tq_dll}\n${tq_tlb}\n${tq_standins}\n${tq_project}\n${TQCExplorerSvcs_DLL}\n${TQCExplorerSvcs_TLB}\n")
+install(TARGETS client)
+install(FILES "$<TARGET_PROPERTY:TQCExplorerSvcs::TQCExplorerSvcs,TQCEXPLORERSVCS_DLL>"
+              "$<TARGET_PROPERTY:TQCExplorerSvcs::TQCExplorerSvcs,TQCEXPLORERSVCS_TLB>" TYPE BIN)
+LINES
 
 for width in "x86 i686 4" "x64 x86_64 8"; do
     set -- $width
@@ -78,7 +101,14 @@ for width in "x86 i686 4" "x64 x86_64 8"; do
         fail "$1: the manifest names $given, the kit's sample manifest $expected"
     grep -a -q 'name="TQStandIns"' "$build/client_regfree.exe" || fail "$1: client_regfree.exe holds no manifest"
     grep -a -q 'name="TQStandIns"' "$build/client.exe" && fail "$1: client.exe holds the registration-free manifest"
-    echo "  $1: configured and built with cmake/mingw-$2.cmake; its DLLs beside client_regfree.exe"
+    expected=$(printf '%s\n' $1 "$kit/$1/TQCExplorerSvcs.dll" "$kit/$1/TQCExplorerSvcs.tlb" "$kit/standins/$1/TQStandIns.dll" \
+        "$kit/standins/$1/TQSampleProject.xml" "$kit/$1/TQCExplorerSvcs.dll" "$kit/$1/TQCExplorerSvcs.tlb")
+    [ "$(cat "$build/package.txt")" = "$expected" ] || { cat "$build/package.txt"; fail "$1: the package names other files than the width's"; }
+    cmake --install "$build" --prefix "$work/installed-$1" >/dev/null 2>&1 || fail "$1: the consumer does not install"
+    for file in TQCExplorerSvcs.dll TQCExplorerSvcs.tlb; do
+        cmp -s "$work/installed-$1/bin/$file" "$kit/$1/$file" || fail "$1: the installed $file is not the kit's $1/$file"
+    done
+    echo "  $1: configured and built with cmake/mingw-$2.cmake; its DLLs beside client_regfree.exe; the width's files installed"
 done
 
 echo "a fresh 64-bit prefix"
