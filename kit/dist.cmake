@@ -32,6 +32,9 @@ file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/sa
 file(GLOB pictures ${SOURCE}/kit/pictures/*.png)
 list(APPEND standins/x86 ${BIN}/TQExplorer.exe)
 list(APPEND standins/x64 ${BIN64}/TQExplorer.exe)
+# The CMake package: find_package(TQCExplorerSvcs) with the kit on CMAKE_PREFIX_PATH.
+list(APPEND folders cmake)
+set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)
 
 # Nothing to do when the archive is newer than every file it holds.
 set(zip ${BUILD}/dist/${name}.zip)

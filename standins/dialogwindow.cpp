@@ -27,11 +27,12 @@ void Collect(HWND dialog, CDialogRun& run)
     run.answer.checked = IsDlgButtonChecked(dialog, IDC_CHECK) == BST_CHECKED;
 }
 
-// Long rows scroll sideways instead of being cut off.
-void WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
+// Long rows scroll sideways instead of being cut off. Answers the widest
+// row's width in pixels.
+LONG WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
 {
     HDC context = GetDC(list);
-    if (!context) return;
+    if (!context) return 0;
     HGDIOBJ previous = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
     for (const std::wstring& row : rows) {
@@ -45,6 +46,50 @@ void WidenForLongestRow(HWND list, const std::vector<std::wstring>& rows)
     SelectObject(context, previous);
     ReleaseDC(list, context);
     SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest) + 8, 0);
+    return widest + 8;
+}
+
+// A control's place in the dialog's client area.
+RECT PlaceOf(HWND dialog, HWND control)
+{
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The dialog grows sideways until the widest row fits in the list, as far
+// as the screen's work area allows (only rows wider still scroll), and stays
+// centred: the list and the prompt grow with it, the buttons keep to the
+// right edge.
+void FitWidthToRows(HWND dialog, HWND list, LONG widest)
+{
+    RECT inside;
+    GetClientRect(list, &inside);
+    const LONG wanted = widest - (inside.right - inside.left);
+    if (wanted <= 0) return;
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    const LONG grow = std::min(wanted, (work.right - work.left) - (frame.right - frame.left));
+    if (grow <= 0) return;
+    for (const int id : {IDC_ROWS, IDC_PROMPT}) {
+        HWND control = GetDlgItem(dialog, id);
+        const RECT place = PlaceOf(dialog, control);
+        SetWindowPos(control, nullptr, 0, 0, place.right - place.left + grow, place.bottom - place.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const int id : {IDOK, IDCANCEL}) {
+        HWND control = GetDlgItem(dialog, id);
+        const RECT place = PlaceOf(dialog, control);
+        SetWindowPos(control, nullptr, place.left + grow, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const LONG width = frame.right - frame.left + grow;
+    const LONG left = std::max(work.left, std::min(frame.left - grow / 2, work.right - width));
+    SetWindowPos(dialog, nullptr, left, frame.top, width, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -59,7 +104,7 @@ INT_PTR CALLBACK ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemTextW(dialog, IDC_PROMPT, choice.prompt.c_str());
         HWND list = GetDlgItem(dialog, IDC_ROWS);
         for (const std::wstring& row : choice.rows) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-        WidenForLongestRow(list, choice.rows);
+        FitWidthToRows(dialog, list, WidenForLongestRow(list, choice.rows));
         if (choice.checkBox) {
             SetDlgItemTextW(dialog, IDC_CHECK, choice.checkBox->c_str());
             CheckDlgButton(dialog, IDC_CHECK, choice.checked ? BST_CHECKED : BST_UNCHECKED);

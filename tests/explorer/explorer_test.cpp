@@ -1081,4 +1081,135 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"E", 'E', false, false, L"", L"", {}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+
+// A close asked for while the stand-ins' dialog runs in the call's nested
+// message loop (a close from outside, the end of the session) must not
+// destroy the window and its views under the call: they stay until the
+// call has returned, the session's end is refused meanwhile, and then the
+// explorer closes by itself, having let everything go.
+TEST_F(ExplorerSession, ACloseWhileAnOutsideDialogRunsWaitsForTheCall)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    std::wstring dialogTitle;
+    bool dialogStayed = false, windowStayed = false, viewsStayed = false;
+    DWORD_PTR closed = 99, endSession = 99;
+    DWORD code = 99;
+    const bool ended = m_driver.CommandThenEnd(
+        IDM_DATASHEETSFOROBJECT,
+        [&](HWND dialog, const ShownBox& shown) {
+            if (shown.title != L"Select datasheets") return false;
+            dialogTitle = shown.title;
+            // Sent, as the system's close is: handled once this answers.
+            SendMessageTimeoutW(m_driver.Main(), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 10000, &closed);
+            SendMessageTimeoutW(m_driver.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &endSession);
+            dialogStayed = IsWindowVisible(dialog) != FALSE;
+            windowStayed = IsWindowVisible(m_driver.Main()) != FALSE;
+            viewsStayed = IsWindow(m_driver.Tree()) && IsWindow(m_driver.Contents()) && IsWindow(m_driver.Details());
+            Press(dialog, IDCANCEL);
+            return true;
+        },
+        code);
+    EXPECT_EQ(L"Select datasheets", dialogTitle);
+    EXPECT_EQ(0u, endSession) << "the end of the session is refused while the call runs";
+    EXPECT_TRUE(dialogStayed) << "the dialog stays up for its answer";
+    EXPECT_TRUE(windowStayed) << "the main window stays while the call runs";
+    EXPECT_TRUE(viewsStayed) << "the views stay while the call runs";
+    EXPECT_TRUE(ended) << "the explorer closes by itself once the call has returned";
+    EXPECT_EQ(0u, code);
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(),
+                                     L"TQDBDatasheetSvcs.Main ListDatasheetsByObject: <XMLMessage TargetId=\"App\" Status=\"\">"
+                                     L"<ListDatasheetsByObject><ObjectId>1002</ObjectId></ListDatasheetsByObject></XMLMessage>"))
+        << "the call ran";
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
+// The stand-ins' datasheet dialog is as wide as its longest row (its rows
+// name the document, its title, status, case and revision): a person reads
+// each row whole, with no scrolling sideways, and the dialog stays on the
+// screen.
+TEST_F(ExplorerSession, TheDatasheetDialogShowsItsRowsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    const int kRows = 1002; // the list's identifier in the stand-ins' dialog
+    LRESULT rows = 0, extent = -1;
+    RECT inside = {}, frame = {};
+    m_driver.Command(IDM_DATASHEETSFOROBJECT, [&](HWND dialog, const ShownBox& shown) {
+        if (shown.title != L"Select datasheets") return false;
+        HWND list = GetDlgItem(dialog, kRows);
+        rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        extent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+        GetClientRect(list, &inside);
+        GetWindowRect(dialog, &frame);
+        Press(dialog, IDCANCEL);
+        return true;
+    });
+    EXPECT_GT(rows, 0) << "the dialog offers the object's datasheets";
+    EXPECT_GT(extent, 0) << "the longest row was measured";
+    EXPECT_LE(extent, inside.right - inside.left) << "the longest row fits in the list";
+    EXPECT_GE(frame.left, 0);
+    EXPECT_LE(frame.right, GetSystemMetrics(SM_CXSCREEN)) << "the dialog stays on the screen";
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
+// Each kind of dialog, closed: the keyboard focus is back in the main window
+// (also after the stand-ins' dialog, which has no owner to hand it back),
+// so that Alt+F, X typed on the keyboard closes the explorer.
+struct FocusCase
+{
+    const char* name;
+    int command;
+    const wchar_t* dialog; // its title
+    int answer;
+};
+
+class FocusAfterADialog : public ExplorerSession, public ::testing::WithParamInterface<FocusCase>
+{
+};
+
+TEST_P(FocusAfterADialog, ComesBackToTheMainWindow)
+{
+    const FocusCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
+    ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+    ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
+    m_driver.SelectRows({1});
+    HWND before = m_driver.Focus();
+    ASSERT_TRUE(before == m_driver.Main() || IsChild(m_driver.Main(), before)) << "the focus is in the explorer first";
+    std::vector<std::wstring> shown;
+    m_driver.Command(c.command, [&](HWND dialog, const ShownBox& box) {
+        shown.push_back(box.title);
+        Press(dialog, c.answer);
+        return true;
+    });
+    EXPECT_EQ(std::vector<std::wstring>({c.dialog}), shown);
+    EXPECT_EQ(m_driver.Main(), m_driver.Active()) << "the main window is active again";
+    HWND after = m_driver.Focus();
+    EXPECT_TRUE(after == m_driver.Main() || IsChild(m_driver.Main(), after)) << "the focus is back in the main window";
+    m_driver.TypeAltFThenX();
+    DWORD code = 99;
+    EXPECT_TRUE(m_driver.Ended(code)) << "Alt+F, X closes the explorer";
+    EXPECT_EQ(0u, code);
+    const std::vector<std::wstring> calls = CloseAndReadLog();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(kAllReleased, calls.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, FocusAfterADialog,
+    ::testing::Values(FocusCase{"NewFolder", IDM_NEWFOLDER, L"New folder", IDCANCEL},
+                      FocusCase{"Report", IDM_UNRELEASED, L"TQExplorer: Unreleased data", IDOK},
+                      FocusCase{"OpenEnumerations", IDM_ENUMERATIONS, L"Open enumerations", IDCANCEL},
+                      FocusCase{"OutsideDatasheetDialog", IDM_DATASHEETSFOROBJECT, L"Select datasheets", IDCANCEL}),
+    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -141,6 +141,66 @@ DWORD ExplorerDriver::Close()
     return code;
 }
 
+bool ExplorerDriver::Ended(DWORD& code)
+{
+    code = 99;
+    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return false;
+    GetExitCodeProcess(m_process.hProcess, &code);
+    return true;
+}
+
+bool ExplorerDriver::CommandThenEnd(int command, const BoxHandler& handler, DWORD& code)
+{
+    code = 99;
+    PostMessageW(m_main, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(m_process.hProcess, 20) == WAIT_TIMEOUT) {
+        if (GetTickCount() - start > kPatienceMs) return false;
+        HandleBoxes(handler);
+    }
+    GetExitCodeProcess(m_process.hProcess, &code);
+    return true;
+}
+
+void ExplorerDriver::TypeAltFThenX()
+{
+    auto key = [](WORD code, bool up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = code;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return input;
+    };
+    INPUT menu[] = {key(VK_MENU, false), key('F', false), key('F', true), key(VK_MENU, true)};
+    SendInput(4, menu, sizeof(INPUT));
+    Sleep(300); // the menu opens
+    INPUT exit[] = {key('X', false), key('X', true)};
+    SendInput(2, exit, sizeof(INPUT));
+}
+
+namespace {
+
+GUITHREADINFO ThreadInfo(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info;
+}
+
+} // namespace
+
+HWND ExplorerDriver::Focus()
+{
+    return ThreadInfo(m_main).hwndFocus;
+}
+
+HWND ExplorerDriver::Active()
+{
+    return ThreadInfo(m_main).hwndActive;
+}
+
 size_t ExplorerDriver::HandleBoxes(const BoxHandler& handler)
 {
     size_t handled = 0;

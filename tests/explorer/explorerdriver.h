@@ -41,6 +41,20 @@ public:
     HWND Details() const { return m_details; }
     HWND Status() const { return m_status; }
 
+    // Waits until the explorer's process has ended by itself; answers
+    // whether it did within the patience time, with its exit code.
+    bool Ended(DWORD& code);
+    // Posts `command` and deals with the boxes shown meanwhile (as Deliver
+    // does) until the process has ended; answers as Ended does.
+    bool CommandThenEnd(int command, const BoxHandler& handler, DWORD& code);
+    // Presses Alt+F, then X, as a person does on the keyboard: the keys go
+    // through the system's input to whichever window has the focus.
+    void TypeAltFThenX();
+    // The window with the keyboard focus and the active window of the
+    // explorer's GUI thread.
+    HWND Focus();
+    HWND Active();
+
     // Sends `message` and waits until the explorer has handled it. Boxes shown
     // meanwhile go to `handler`, or, without one, are recorded and closed with OK.
     LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler = nullptr);

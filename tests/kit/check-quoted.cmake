@@ -8,14 +8,39 @@
 # - every text the README's section on the stand-ins' failure codes quotes
 #   (backticked, with a blank in it) has its fixed parts, around <placeholders>
 #   and "…", in TQStandIns.dll as its own text.
+# - every block a script client prints (-DSCRIPTS, JScript files run with
+#   the script host) counts as one the calls give.
+# Blocks whose title begins with "Registration-free, " are the probe's run
+# with its application manifest and the DLLs beside it, nothing registered:
+# with -DREGISTRATION_FREE=ON only they are checked, against that run;
+# otherwise they are left to that run.
 # -DWINE -DPROBE -DDLL -DSTANDINS -DREADME -DDOCUMENTS=<file;file...>
+# [-DSCRIPTS=<file;file...>] [-DREGISTRATION_FREE=ON]
 cmake_minimum_required(VERSION 3.25)
+set(free_prefix "Registration-free, ")
 
-execute_process(COMMAND ${WINE} ${PROBE} OUTPUT_VARIABLE probe_output RESULT_VARIABLE rc)
+if(REGISTRATION_FREE)
+    execute_process(COMMAND ${WINE} ${PROBE} registration-free OUTPUT_VARIABLE probe_output RESULT_VARIABLE rc)
+else()
+    execute_process(COMMAND ${WINE} ${PROBE} OUTPUT_VARIABLE probe_output RESULT_VARIABLE rc)
+endif()
 string(REPLACE "\r" "" probe_output "${probe_output}")
 if(NOT rc EQUAL 0 OR NOT probe_output MATCHES "\nPROBE END\n")
     message(FATAL_ERROR "the failure probe failed (exit ${rc}):\n${probe_output}")
 endif()
+foreach(script IN LISTS SCRIPTS)
+    # The script host reads a leading "/" as a switch: the file by its drive path.
+    string(REPLACE "/" "\\" windows_path "Z:${script}")
+    execute_process(COMMAND ${WINE} cscript.exe //nologo ${windows_path} OUTPUT_VARIABLE script_output RESULT_VARIABLE rc)
+    string(REPLACE "\r" "" script_output "${script_output}")
+    # cscript ends with 0 also when the script dies: its end marker tells.
+    if(NOT rc EQUAL 0 OR NOT script_output MATCHES "\nSCRIPT END\n$")
+        message(FATAL_ERROR "${script} failed (exit ${rc}):\n${script_output}")
+    endif()
+    string(REPLACE "\nSCRIPT END\n" "\n" script_output "${script_output}")
+    string(REGEX REPLACE "^\n+" "" script_output "${script_output}")
+    string(APPEND probe_output "\n${script_output}")
+endforeach()
 # Lists cannot hold ";" or brackets as they are: the texts are compared encoded.
 function(encoded out text)
     string(REPLACE "\\" "\\\\" text "${text}")
@@ -63,7 +88,23 @@ foreach(document IN LISTS DOCUMENTS)
             list(APPEND block "${dedented}")
             continue()
         endif()
-        if(block MATCHES "(^|;)HRESULT 0x")
+        set(title "")
+        if(NOT block STREQUAL "")
+            list(GET block 0 title)
+        endif()
+        string(FIND "${title}" "${free_prefix}" at)
+        if(REGISTRATION_FREE)
+            set(checked_here FALSE)
+            if(at EQUAL 0)
+                set(checked_here TRUE)
+            endif()
+        else()
+            set(checked_here TRUE)
+            if(at EQUAL 0)
+                set(checked_here FALSE)
+            endif()
+        endif()
+        if(checked_here AND block MATCHES "(^|;)HRESULT 0x")
             math(EXPR block_count "${block_count} + 1")
             list(JOIN block "|" joined_block)
             if(NOT joined_block IN_LIST probe_blocks)
@@ -74,6 +115,9 @@ foreach(document IN LISTS DOCUMENTS)
         set(block "")
     endforeach()
 
+    if(REGISTRATION_FREE)
+        continue()
+    endif()
     # Every quoted TQError element.
     string(REGEX MATCHALL "<TQError [A-Z][a-z]+=\"([^/\n]|/[^>\n])*/>" elements "${text}")
     foreach(element IN LISTS elements)
@@ -101,6 +145,17 @@ foreach(document IN LISTS DOCUMENTS)
         endif()
     endforeach()
 endforeach()
+
+if(REGISTRATION_FREE)
+    if(NOT problems STREQUAL "")
+        message(FATAL_ERROR "${problems}\nWhat the calls give:\n${probe_output}")
+    endif()
+    if(block_count EQUAL 0)
+        message(FATAL_ERROR "the documents quote no registration-free example block: nothing was checked")
+    endif()
+    message("${block_count} registration-free example blocks match the calls")
+    return()
+endif()
 
 # The stand-ins' texts in the README.
 file(READ ${README} readme)

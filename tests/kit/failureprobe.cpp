@@ -43,9 +43,13 @@ void PrintLines(const wchar_t* text)
 
 // The block of one call: its title, the HRESULT and the thread's error
 // object, which is taken (and so cleared) here.
+// Put before every title: "Registration-free, " when the probe runs with its
+// application manifest and the DLLs beside it.
+const wchar_t* g_titlePrefix = L"";
+
 void Report(const wchar_t* title, HRESULT hr)
 {
-    wprintf(L"\n%ls\n", title);
+    wprintf(L"\n%ls%ls\n", g_titlePrefix, title);
     ComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, info.Receive()) != S_OK || !info) {
         wprintf(L"HRESULT 0x%08lX, no error object\n", Hex(hr));
@@ -338,6 +342,52 @@ void GetUnitSetsByName(IDispatch* svc, IDispatch* ws, const wchar_t* title)
     VariantClear(&result);
 }
 
+// CreateDatasheetsByObject by name, as a late-bound .NET caller makes it,
+// with the statuses argument of the element type `statusType`.
+void StatusesByName(IDispatch* svc, IStandInWorkspace* ws, VARTYPE statusType, const wchar_t* title)
+{
+    ScopedBstr plan(L"Datasheets=0; Case=Normal operation");
+    ws->SetDialogPlan(plan.Get());
+    OLECHAR* names[] = {const_cast<OLECHAR*>(L"CreateDatasheetsByObject")};
+    DISPID id = DISPID_UNKNOWN;
+    svc->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    Array ids, statuses;
+    VARIANT arguments[4]; // in reverse order
+    for (VARIANT& argument : arguments) VariantInit(&argument);
+    V_VT(&arguments[0]) = VT_BYREF | VT_ARRAY | statusType;
+    V_ARRAYREF(&arguments[0]) = statuses.Receive();
+    V_VT(&arguments[1]) = VT_BYREF | VT_ARRAY | VT_I4;
+    V_ARRAYREF(&arguments[1]) = ids.Receive();
+    V_VT(&arguments[2]) = VT_I4;
+    V_I4(&arguments[2]) = 1005;
+    V_VT(&arguments[3]) = VT_DISPATCH;
+    V_DISPATCH(&arguments[3]) = ws;
+    DISPPARAMS parameters = {arguments, nullptr, 4, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ws->ClearRequestLog();
+    const HRESULT hr =
+        svc->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, &result, nullptr, nullptr);
+    Report(title, hr);
+    LONG requests = -1;
+    ws->get_RequestCount(&requests);
+    wprintf(L"requests sent: %ld\n", requests);
+    ReportArray(L"ids", ids.Get());
+    ReportArray(L"statuses", statuses.Get());
+    VariantClear(&result);
+}
+
+void LateBoundStatuses(ITQCExplorerServices* svc, IStandInWorkspace* ws)
+{
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(svc->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Receive())))) return;
+    StatusesByName(dispatch.Get(), ws, VT_INT,
+                   L"By name: CreateDatasheetsByObject(ws, 1005, ids, statuses), statuses "
+                   L"VT_BYREF|VT_ARRAY|VT_INT as the type library declares it");
+    StatusesByName(dispatch.Get(), ws, VT_I4,
+                   L"By name: CreateDatasheetsByObject(ws, 1005, ids, statuses), statuses VT_BYREF|VT_ARRAY|VT_I4");
+}
+
 // The class from a multithreaded apartment: the interface itself, and
 // IDispatch with one call by name.
 void FromMultithreadedApartment()
@@ -400,6 +450,16 @@ void ToAnotherThread(ITQCExplorerServices* svc, IStandInWorkspace* ws)
         CoReleaseMarshalData(stream);
         stream->Release();
     }
+    ComPtr<IGlobalInterfaceTable> table;
+    if (SUCCEEDED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table.Receive())))) {
+        DWORD cookie = 0;
+        const HRESULT registered = table->RegisterInterfaceInGlobal(svc, IID_ITQCExplorerServices, &cookie);
+        Report(L"Another thread: IGlobalInterfaceTable::RegisterInterfaceInGlobal(svc, IID_ITQCExplorerServices, "
+               L"&cookie)",
+               registered);
+        if (SUCCEEDED(registered)) table->RevokeInterfaceFromGlobal(cookie);
+    }
 
     Handover handover;
     if (FAILED(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, svc, &handover.svc)) ||
@@ -419,8 +479,13 @@ void ToAnotherThread(ITQCExplorerServices* svc, IStandInWorkspace* ws)
 
 } // namespace
 
-int wmain()
+// With "registration-free" the probe prints only the threading blocks, each
+// title so prefixed: it runs with an application manifest naming the DLLs
+// beside it, with nothing of theirs registered.
+int wmain(int argc, wchar_t** argv)
 {
+    const bool registrationFree = argc > 1 && wcscmp(argv[1], L"registration-free") == 0;
+    if (registrationFree) g_titlePrefix = L"Registration-free, ";
     SetEnvironmentVariableW(L"TQSTANDINS_NO_WINDOWS", L"1");
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
     int rc = 1;
@@ -432,11 +497,14 @@ int wmain()
             SUCCEEDED(CoCreateInstance(CLSID_StandInWorkspace, nullptr, CLSCTX_INPROC_SERVER, IID_IStandInWorkspace,
                                        reinterpret_cast<void**>(ws.Receive())))) {
             wprintf(L"pointer width: %u bits\n", static_cast<unsigned>(sizeof(void*) * 8));
-            OutsideFailures(svc.Get(), ws.Get());
-            DialogPaths(svc.Get(), ws.Get());
-            StandInDialogs(ws.Get());
-            ArgumentFailures(svc.Get(), ws.Get());
-            VariantConversions(svc.Get(), ws.Get());
+            if (!registrationFree) {
+                OutsideFailures(svc.Get(), ws.Get());
+                DialogPaths(svc.Get(), ws.Get());
+                StandInDialogs(ws.Get());
+                ArgumentFailures(svc.Get(), ws.Get());
+                VariantConversions(svc.Get(), ws.Get());
+                LateBoundStatuses(svc.Get(), ws.Get());
+            }
             FromMultithreadedApartment();
             ToAnotherThread(svc.Get(), ws.Get());
             rc = 0;

@@ -55,5 +55,20 @@ if [ -s "$kit/../named.txt" ]; then
     sort -u "$kit/../named.txt"
     problems=$((problems + 1))
 fi
+# Source files named in the kit's own texts and comments ("the plan's form
+# is in x.h") are files the kit holds; names in angle brackets (<windows.h>)
+# and import lines are the platform's.
+(cd "$kit" && find . -type f \( -name '*.idl' -o -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.rc' -o -name '*.md' \
+        -o -name '*.manifest' -o -name '*.vbs' -o -name '*.js' -o -name '*.cmake' \) | sort |
+    while read -r file; do
+        grep -v '^[[:space:]]*import[[:space:]]' "$file" | grep -oE '(^|[^<A-Za-z0-9_./])[A-Za-z][A-Za-z0-9_]*\.(h|idl|c|cpp)\b' |
+            sed -E 's/^[^A-Za-z]//' | sort -u | while read -r name; do
+                [ -n "$(find . -name "$name" | head -n 1)" ] || echo "KIT PATHS: ${file#./} names $name, which the kit does not hold"
+            done
+    done) >"$kit/../sources.txt"
+if [ -s "$kit/../sources.txt" ]; then
+    cat "$kit/../sources.txt"
+    problems=$((problems + 1))
+fi
 [ "$problems" -eq 0 ] || exit 1
 echo "KIT PATHS OK: $(wc -l <"$kit/../held.txt") files listed and held"

@@ -33,6 +33,49 @@ done
 echo "the documents name only paths the kit holds"
 sh "$here/kit-paths.sh" "$kit" || fail "the documents and the kit's files disagree"
 
+echo "the documents send the client to no build step of the library's own"
+grep -n -e 'make dist' -e '`make ' "$kit/README.md" "$kit/CHANGES.md" "$kit/docs/REFERENCE.md" &&
+    fail "the documents name a make target, which a client of the kit does not have"
+
+echo "CHANGES.md's release offers each program, manifest folder, package and the CMake package of the kit"
+offers=$(awk '/It offers:$/ { inside = 1; next } inside && /^$/ && seen { exit } inside { seen = 1; print }' "$kit/CHANGES.md")
+[ -n "$offers" ] || fail "CHANGES.md has no list after \"It offers:\""
+name=$(basename "$archive" .zip)
+for offered in $(cd "$kit" && find . -name '*.exe' -exec basename {} \; | sort -u) samples/regfree/ samples/explorer/ cmake/ \
+               "$name-x86.msi" "$name-x64.msi"; do
+    printf '%s\n' "$offers" | tr '\n' ' ' | grep -q -F "$offered" || fail "CHANGES.md's \"It offers\" does not name $offered"
+done
+
+echo "the C runtime functions the README names as imported from msvcrt.dll are imported by both DLLs"
+named=$(awk '/^statically: /,/^other system DLLs/' "$kit/README.md" | tr '\n' ' ' | sed 's/.*Imported: //; s/and the Windows API.*//' |
+    grep -o '`[A-Za-z_]*`' | tr -d '`' | grep -v '^msvcrt$')
+[ -n "$named" ] || fail "the README names no C runtime function it imports"
+for width in x86 x64; do
+    imported=$(x86_64-w64-mingw32-objdump -p "$kit/$width/TQCExplorerSvcs.dll" |
+        awk '/DLL Name: msvcrt.dll/ { inside = 1; next } /DLL Name:/ { inside = 0 } inside && NF == 3 { print $3 }')
+    for function in $named; do
+        printf '%s\n' "$imported" | grep -q -x -F "$function" || fail "$width/TQCExplorerSvcs.dll imports no $function from msvcrt.dll"
+    done
+done
+
+echo "the explorer's usage and request log line are the program's own texts"
+for text in "$(grep -o 'TQExplorer \[--workspace[^`]*' "$kit/README.md" | head -n 1)" "references left: "; do
+    for width in x86 x64; do
+        x86_64-w64-mingw32-strings -e l "$kit/standins/$width/TQExplorer.exe" | grep -q -F "$text" ||
+            fail "standins/$width/TQExplorer.exe holds no text \"$text\""
+    done
+done
+grep -q '`references left: <n>`' "$kit/README.md" || fail "the README does not say what the request log's last line is"
+
+echo "the explorer teaches the GUI thread's habits: OLE initialised, run as the invoker"
+for width in x86 x64; do
+    explorer="$kit/standins/$width/TQExplorer.exe"
+    imports=$(x86_64-w64-mingw32-objdump -p "$explorer" | awk '$NF ~ /^[A-Za-z]/ && NF == 3 { print $3 }')
+    printf '%s\n' "$imports" | grep -q -x OleInitialize || fail "$width TQExplorer.exe does not call OleInitialize"
+    printf '%s\n' "$imports" | grep -q -x CoInitializeEx && fail "$width TQExplorer.exe initialises COM with CoInitializeEx"
+    grep -a -q 'requestedExecutionLevel level="asInvoker"' "$explorer" || fail "$width TQExplorer.exe's manifest asks for no asInvoker level"
+done
+
 echo "the imports the README lists are the DLLs' own"
 listed=$(grep '^| `TQCExplorerSvcs.dll` |' "$kit/README.md" | cut -d'|' -f3 | tr -d '` ' | tr ',' '\n' | sort -f)
 for width in x86 x64; do
@@ -75,6 +118,16 @@ classes() { # every class and top-level key of both registry views, sorted
 }
 classes >"$work/before.txt"
 
+echo "TQDatasheetClient's usage is the README's"
+for width in "x86 wine" "x64 $wine64"; do
+    set -- $width
+    usage=$($2 "$kit/standins/$1/TQDatasheetClient.exe" </dev/null 2>&1 | tr -d '\r' | sed -e 's/^usage: *//' -e 's/^ *//')
+    [ -n "$usage" ] || fail "$1 TQDatasheetClient.exe prints no usage"
+    printf '%s\n' "$usage" | while read -r line; do
+        grep -q -x -F "    $line" "$kit/README.md" || { echo "  $line"; exit 1; }
+    done || fail "$1 TQDatasheetClient.exe's usage lines (above) are not the README's"
+done
+
 echo "the C++ sample without registration: built with its application manifest, the DLLs beside it"
 for width in "x86 i686 wine" "x64 x86_64 $wine64"; do
     set -- $width
@@ -91,6 +144,13 @@ for width in "x86 i686 wine" "x64 x86_64 $wine64"; do
     [ $rc -eq 0 ] && [ "$last" = "SAMPLE END" ] || { printf '%s\n' "$output"; fail "registration-free $1 sample: $rc, $last"; }
     echo "  client.cpp, $1, registration-free: SAMPLE END"
 done
+echo "the documents' registration-free threading blocks are what a client gives with nothing registered"
+probe="$work/regfree-x86"
+cp "$bin/tqc_failureprobe.exe" "$probe/" && cp "$kit/samples/regfree/client-x86.manifest" "$probe/tqc_failureprobe.exe.manifest" ||
+    fail "the failure probe cannot be put beside the x86 DLLs"
+(cd "$probe" && cmake -DWINE=wine -DPROBE=./tqc_failureprobe.exe -DREGISTRATION_FREE=ON -DDLL="$kit/x86/TQCExplorerSvcs.dll" \
+    -DSTANDINS="$kit/standins/x86/TQStandIns.dll" -DREADME="$kit/README.md" -DDOCUMENTS="$kit/README.md" \
+    -P "$here/check-quoted.cmake" </dev/null 2>&1) || fail "the README's registration-free blocks and the calls disagree"
 classes | cmp -s "$work/before.txt" - || fail "the registration-free runs changed the registry"
 
 regsvr() { # <u or empty> : registers or unregisters all four DLLs

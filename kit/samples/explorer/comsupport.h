@@ -110,15 +110,17 @@ private:
     VARIANT m_v;
 };
 
-// COM initialised for the GUI thread: a single-threaded apartment, as every
-// explorer window's thread has it.
+// COM and OLE initialised for the GUI thread: a single-threaded apartment,
+// as every explorer window's thread has it, with what the outside dialogs
+// and controls hosted on it may use (the clipboard, drag and drop, in-place
+// components), which CoInitializeEx alone does not give.
 class ComApartment
 {
 public:
-    ComApartment() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComApartment() : m_hr(OleInitialize(nullptr)) {}
     ~ComApartment()
     {
-        if (SUCCEEDED(m_hr)) CoUninitialize();
+        if (SUCCEEDED(m_hr)) OleUninitialize();
     }
     HRESULT Result() const { return m_hr; }
     ComApartment(const ComApartment&) = delete;

@@ -95,6 +95,50 @@ bool MainWindow::Create(const std::wstring& title, int show)
     return true;
 }
 
+// A command or notification being handled. Either may run nested message
+// loops: the outside dialogs inside a member call, error boxes, the
+// explorer's own dialogs. A close asked for meanwhile (WM_CLOSE, the end of
+// the session) must not destroy the window and its views under the running
+// call: it waits until the outermost one has returned. Keyboard focus goes
+// back where it was when a dialog took it and left it nowhere (the outside
+// dialogs have no owner, and without a window manager nobody hands the
+// activation back).
+class MainWindow::CommandScope
+{
+public:
+    explicit CommandScope(MainWindow& window) : m_window(window), m_focus(GetFocus()) { ++m_window.m_commandDepth; }
+    ~CommandScope()
+    {
+        HWND main = m_window.m_window;
+        if (--m_window.m_commandDepth > 0 || !IsWindow(main)) return;
+        if (m_window.m_closePending) {
+            DestroyWindow(main);
+            return;
+        }
+        const bool hadFocus = m_focus && (m_focus == main || IsChild(main, m_focus));
+        HWND focus = GetFocus();
+        if (hadFocus && focus != main && !IsChild(main, focus) && IsWindowEnabled(main)) {
+            SetActiveWindow(main);
+            SetFocus(IsWindow(m_focus) ? m_focus : m_window.m_tree.Handle());
+        }
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    MainWindow& m_window;
+    HWND m_focus;
+};
+
+void MainWindow::Close()
+{
+    if (m_commandDepth > 0) {
+        m_closePending = true;
+        return;
+    }
+    DestroyWindow(m_window);
+}
+
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -115,10 +159,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Layout();
         return 0;
-    case WM_NOTIFY:
+    case WM_NOTIFY: {
+        CommandScope scope(*this);
         return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
+        CommandScope scope(*this);
         OnCommand(LOWORD(wParam));
+        return 0;
+    }
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_QUERYENDSESSION:
+        // The session may end when no call is running; else it is refused.
+        return m_commandDepth == 0;
+    case WM_ENDSESSION:
+        if (wParam) Close();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

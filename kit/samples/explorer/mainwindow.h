@@ -25,7 +25,10 @@ public:
     HACCEL Accelerators() const { return m_accelerators; }
 
 private:
+    class CommandScope;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Destroys the window, or, while a command runs, once it has returned.
+    void Close();
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate();
     void Layout();
@@ -80,6 +83,8 @@ private:
     std::wstring m_contentsTitle;         // what the list shows
     HTREEITEM m_shownFolder = nullptr;    // the folder whose contents are shown
     bool m_reselecting = false;           // selecting the shown folder again after a failure
+    int m_commandDepth = 0;               // commands and notifications being handled
+    bool m_closePending = false;          // a close asked for while one ran
     std::vector<long> m_copied;           // objects copied for add and paste
     long m_copiedFrom = 0;                // the folder they were copied from
 };
