@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OutsideContract_h.h"
+#include "core/servicenames.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -19,7 +20,7 @@ void BareDirectCalls(IDispatch* pWorkspace, const wchar_t* method, BSTR request,
     IDataServiceCall* call = nullptr;
     workspace->CreateServiceCall(&call);
     call->Initialize(0);
-    BSTR server = SysAllocString(L"TQDBExplorerSvcs.Main");
+    BSTR server = SysAllocString(DataServer::kExplorer);
     call->SetServer(server);
     BSTR methodName = SysAllocString(method);
     call->SetMethod(methodName);

@@ -7,6 +7,7 @@
 #include "core/comptr.h"
 #include "core/requestformat.h"
 #include "core/scopedbstr.h"
+#include "core/servicenames.h"
 #include "tqcexplorerservices.h"
 
 #include <vector>
@@ -126,7 +127,7 @@ TQ_BENCHMARK(frame_getobjectattributes)
     workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
     SAFEARRAY* cases = TextArray(10);
-    ScopedBstr defaultServer(L"TQDBExplorerSvcs.Main");
+    ScopedBstr defaultServer(DataServer::kExplorer);
     const PairTiming timing = MeasurePair([&] { CallGetObjectAttributes(services.Get(), workspace.Dispatch(), cases); },
                                           [&] { BareObjectAttributes(workspace.Dispatch(), defaultServer.Get(), cases); },
                                           50000);

@@ -247,13 +247,13 @@ std::wstring GetConfigurations(CProject& project, const CRequest& request)
 std::span<const ServiceMethod> DatasheetMethods()
 {
     static const ServiceMethod methods[] = {
-        {kDatasheetServer, L"ListDatasheetsByObject", &ListDatasheetsByObject},
-        {kDatasheetServer, L"ListTemplates", &ListTemplates},
-        {kDatasheetServer, L"ListDatasheetsByTemplate", &ListDatasheetsByTemplate},
-        {kDatasheetServer, L"CreateDocuments", &CreateDocuments},
-        {kDatasheetServer, L"CloseDocuments", &CloseDocuments},
-        {kDatasheetServer, L"ListDatasheetFilters", &ListDatasheetFilters},
-        {kDatasheetServer, L"GetConfigurations", &GetConfigurations},
+        {DataServer::kDatasheet, DataMethod::kListDatasheetsByObject, &ListDatasheetsByObject},
+        {DataServer::kDatasheet, DataMethod::kListTemplates, &ListTemplates},
+        {DataServer::kDatasheet, DataMethod::kListDatasheetsByTemplate, &ListDatasheetsByTemplate},
+        {DataServer::kDatasheet, DataMethod::kCreateDocuments, &CreateDocuments},
+        {DataServer::kDatasheet, DataMethod::kCloseDocuments, &CloseDocuments},
+        {DataServer::kDatasheet, DataMethod::kListDatasheetFilters, &ListDatasheetFilters},
+        {DataServer::kDatasheet, DataMethod::kGetConfigurations, &GetConfigurations},
     };
     return methods;
 }

@@ -33,19 +33,9 @@ std::wstring ValueText(const VARIANT& value)
 
 HRESULT CStandInCall::_InternalQueryInterface(REFIID iid, void** ppv) noexcept
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    IUnknown* found = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataServiceCall)) {
-        found = static_cast<IDataServiceCall*>(this);
-    } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-        found = static_cast<ISupportErrorInfo*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    found->AddRef();
-    *ppv = found;
-    return S_OK;
+    return QueryInterfaceFromTable({{IID_IDataServiceCall, static_cast<IDataServiceCall*>(this)},
+                                    {IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)}},
+                                   iid, ppv);
 }
 
 STDMETHODIMP CStandInCall::InterfaceSupportsErrorInfo(REFIID riid)

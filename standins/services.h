@@ -8,6 +8,8 @@
 #include "request.h"
 #include "xmlwriter.h"
 
+#include "../userservices/tqcexplorersvcs/core/servicenames.h"
+
 #include <span>
 #include <string>
 
@@ -19,10 +21,6 @@ struct ServiceMethod
     const wchar_t* method;
     ServiceHandler handler;
 };
-
-const wchar_t* const kExplorerServer = L"TQDBExplorerSvcs.Main";
-const wchar_t* const kDatasheetServer = L"TQDBDatasheetSvcs.Main";
-const wchar_t* const kDrawingServer = L"TQDBPFDSvcs.Main";
 
 // The methods of each group (attributeservice.cpp, folderservice.cpp,
 // datasheetservice.cpp).

@@ -29,19 +29,10 @@ public:
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) noexcept
     {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        IUnknown* found = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, *piid)) {
-            found = static_cast<Interface*>(this);
-        } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-            found = static_cast<ISupportErrorInfo*>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        found->AddRef();
-        *ppv = found;
-        return S_OK;
+        Interface* const component = this;
+        return QueryInterfaceFromTable(
+            {{*piid, component}, {IID_IDispatch, component}, {IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)}},
+            iid, ppv);
     }
 
     STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) override { return IsEqualIID(riid, *piid) ? S_OK : S_FALSE; }

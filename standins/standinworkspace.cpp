@@ -55,23 +55,13 @@ HRESULT CStandInWorkspace::UpdateRegistry(bool registering)
 
 HRESULT CStandInWorkspace::_InternalQueryInterface(REFIID iid, void** ppv) noexcept
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    IUnknown* found = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IStandInWorkspace)) {
-        found = static_cast<IStandInWorkspace*>(this);
-    } else if (IsEqualIID(iid, IID_IWorkspace)) {
-        found = static_cast<IWorkspace*>(this);
-    } else if (IsEqualIID(iid, IID_IStandInState)) {
-        found = static_cast<IStandInState*>(this);
-    } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-        found = static_cast<ISupportErrorInfo*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    found->AddRef();
-    *ppv = found;
-    return S_OK;
+    IStandInWorkspace* const workspace = this;
+    return QueryInterfaceFromTable({{IID_IStandInWorkspace, workspace},
+                                    {IID_IDispatch, workspace},
+                                    {IID_IWorkspace, static_cast<IWorkspace*>(this)},
+                                    {IID_IStandInState, static_cast<IStandInState*>(this)},
+                                    {IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)}},
+                                   iid, ppv);
 }
 
 STDMETHODIMP CStandInWorkspace::InterfaceSupportsErrorInfo(REFIID riid)

@@ -2,6 +2,7 @@
 // any shape, the flags, the texts; the array left as the caller gave it.
 // SetObjectAttributes' text sent unchanged.
 #include "attributetest.h"
+#include "support/stubdispatch.h"
 
 #include <functional>
 
@@ -193,7 +194,7 @@ TEST_F(GetObjectAttributesTest, AMegabyteCaseIdIsSentWhole)
 
 // A value whose conversion to text looks at the case array while the member
 // reads it.
-class LockProbe final : public IDispatch
+class LockProbe final : public StubDispatch<>
 {
 public:
     explicit LockProbe(SAFEARRAY** array) : m_array(array) {}
@@ -202,21 +203,10 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *ppv = this;
-        ++refs;
-        return S_OK;
+        return QueryInterfaceFromTable({{IID_IDispatch, this}}, iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
     STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
     {
         locksSeen = (*m_array)->cLocks;

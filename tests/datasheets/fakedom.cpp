@@ -4,6 +4,7 @@
 
 #include "core/comptr.h"
 #include "core/scopedbstr.h"
+#include "support/stubdispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,7 @@ using State = FakeDomClass::State;
 #define TQ_UNUSED(name, ...) \
     HRESULT WINAPI name(__VA_ARGS__) override { return E_NOTIMPL; }
 
-// IDispatch and the IXMLDOMNode operations no code under test uses.
-#define TQ_UNUSED_DISPATCH \
-    TQ_UNUSED(GetTypeInfoCount, UINT*) \
-    TQ_UNUSED(GetTypeInfo, UINT, LCID, ITypeInfo**) \
-    TQ_UNUSED(GetIDsOfNames, REFIID, LPOLESTR*, UINT, LCID, DISPID*) \
-    TQ_UNUSED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+// The IXMLDOMNode operations no code under test uses.
 #define TQ_UNUSED_NODE \
     TQ_UNUSED(get_nodeValue, VARIANT*) \
     TQ_UNUSED(put_nodeValue, VARIANT) \
@@ -140,7 +136,7 @@ private:
     ULONG m_refs = 1;
 };
 
-class FakeElement final : public IXMLDOMElement, public FakeObject
+class FakeElement final : public StubDispatch<IXMLDOMElement>, public FakeObject
 {
 public:
     FakeElement(std::shared_ptr<State> state, std::wstring name) : m_state(std::move(state)), m_name(std::move(name))
@@ -150,13 +146,9 @@ public:
 
     HRESULT WINAPI QueryInterface(REFIID iid, void** ppv) override
     {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNode || iid == IID_IXMLDOMElement) {
-            *ppv = static_cast<IXMLDOMElement*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        IXMLDOMElement* const element = this;
+        return QueryInterfaceFromTable(
+            {{IID_IXMLDOMElement, element}, {IID_IDispatch, element}, {IID_IXMLDOMNode, element}}, iid, ppv);
     }
     ULONG WINAPI AddRef() override { return AddRefFake(); }
     ULONG WINAPI Release() override { return ReleaseFake(); }
@@ -217,7 +209,6 @@ public:
     }
     HRESULT WINAPI get_tagName(BSTR* name) override { return get_nodeName(name); }
 
-    TQ_UNUSED_DISPATCH
     TQ_UNUSED_NODE
     TQ_UNUSED(get_xml, BSTR*)
     TQ_UNUSED(getAttribute, BSTR, VARIANT*)
@@ -248,21 +239,19 @@ private:
     std::vector<ComPtr<IXMLDOMElement>> m_children; // each a FakeElement
 };
 
-class FakeDocument final : public IXMLDOMDocument2, public FakeObject
+class FakeDocument final : public StubDispatch<IXMLDOMDocument2>, public FakeObject
 {
 public:
     explicit FakeDocument(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
     HRESULT WINAPI QueryInterface(REFIID iid, void** ppv) override
     {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IXMLDOMNode || iid == IID_IXMLDOMDocument ||
-            iid == kIidXmlDomDocument2) {
-            *ppv = static_cast<IXMLDOMDocument2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        IXMLDOMDocument2* const document = this;
+        return QueryInterfaceFromTable({{kIidXmlDomDocument2, document},
+                                        {IID_IDispatch, document},
+                                        {IID_IXMLDOMNode, document},
+                                        {IID_IXMLDOMDocument, document}},
+                                       iid, ppv);
     }
     ULONG WINAPI AddRef() override { return AddRefFake(); }
     ULONG WINAPI Release() override { return ReleaseFake(); }
@@ -301,7 +290,6 @@ public:
         return S_OK;
     }
 
-    TQ_UNUSED_DISPATCH
     TQ_UNUSED_NODE
     TQ_UNUSED(appendChild, IXMLDOMNode*, IXMLDOMNode**)
     TQ_UNUSED(put_text, BSTR)
@@ -388,7 +376,6 @@ private:
 };
 
 #undef TQ_UNUSED
-#undef TQ_UNUSED_DISPATCH
 #undef TQ_UNUSED_NODE
 
 } // namespace

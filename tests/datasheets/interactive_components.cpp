@@ -1,6 +1,7 @@
 #include "interactive_components.h"
 
 #include "support/comtest.h"
+#include "support/stubdispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ struct ScriptedComponents::State
 namespace {
 
 template <class Interface>
-class Component : public Interface
+class Component : public StubDispatch<Interface>
 {
 public:
     Component(std::shared_ptr<ScriptedComponents::State> state, const wchar_t* name)
@@ -104,14 +105,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, __uuidof(Interface))) {
-            *ppv = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        Interface* const component = this;
+        return QueryInterfaceFromTable({{__uuidof(Interface), component}, {IID_IDispatch, component}}, iid, ppv);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -119,17 +114,6 @@ public:
         const ULONG count = --m_refs;
         if (count == 0) delete this;
         return count;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        if (count) *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
     }
 
 protected:

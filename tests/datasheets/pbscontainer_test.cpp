@@ -86,6 +86,7 @@ TEST_F(CreatePbsV2ContainerTest, ReadsTheAnswerAsDecimalText)
         {L"42", 42},        {L" -7", -7},   {L"<x/>", 0},          {L"abc", 0},
         {L"", 0},           {std::nullopt, 0}, {L"12abc", 12},     {L"99999999999", 2147483647},
         {L"-99999999999", -2147483647 - 1}, {L"+5", 5}, {L" +12", 12},
+        {L"10", 10},        {L"-0", 0},     {L"007", 7},           {L"0", 0},
     };
     for (const auto& c : cases) {
         RecordingWorkspace fresh;

@@ -7,9 +7,14 @@ wine=$1 program=$2
 shift 2
 result=$(mktemp /tmp/tq-explorer-XXXXXX)
 trap 'rm -f "$result"' EXIT
+# The desktop's name is this run's own: runs in the one prefix (both widths
+# under ctest -j) would otherwise share one desktop, on whichever run's
+# display created it first.
 xvfb-run -a -s '-screen 0 1280x800x24' sh -c '
-    "$1" explorer /desktop=TQExplorerTest,1100x700 "$2" "$@"
-' sh "$wine" "$program" --gtest_output=xml:"$(winepath -w "$result.xml" 2>/dev/null)" "$@"
+    wine=$1 program=$2 run=$3
+    shift 3
+    "$wine" explorer /desktop="TQExplorerTest$run,1100x700" "$program" "$@"
+' sh "$wine" "$program" $$ --gtest_output=xml:"$(winepath -w "$result.xml" 2>/dev/null)" "$@"
 # gtest writes its report; a run that passed names no failure in it.
 if [ ! -s "$result.xml" ]; then
     echo "the explorer test wrote no report"

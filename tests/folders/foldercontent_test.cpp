@@ -1,6 +1,7 @@
 // AddFolderContent and RemoveFolderContent: which elements of the caller's
 // list become ObjectID elements, and that the list is left as it was.
 #include "foldertest.h"
+#include "support/stubdispatch.h"
 
 #include <climits>
 
@@ -123,7 +124,7 @@ TEST_F(ContentEditTest, TheListIsUnlockedAndUnchangedAfterAFailure)
 
 // An object in a variant element: converted by the platform through its
 // value property. It also sees whether the list is locked while it is read.
-class ValueObject final : public IDispatch
+class ValueObject final : public StubDispatch<>
 {
 public:
     ValueObject(LONG value, SAFEARRAY* watched) : m_value(value), m_watched(watched) {}
@@ -134,21 +135,10 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        ++refs;
-        return S_OK;
+        return QueryInterfaceFromTable({{IID_IDispatch, this}}, iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
     STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHOD(Invoke)(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
     {
         if (dispid != DISPID_VALUE || !result) return DISP_E_MEMBERNOTFOUND;

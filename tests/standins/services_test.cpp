@@ -362,11 +362,14 @@ TEST_F(ServicesTest, EveryCreatedObjectGetsAnIdentifierNoOtherObjectHas)
 class ProjectFileTest : public StandInTest
 {
 protected:
+    // In the prefix's temporary folder, which both widths' runs share: the
+    // process identifier keeps one run from loading or deleting the other's.
     std::wstring WriteFile(const char* name, const char* content)
     {
         wchar_t folder[MAX_PATH];
         GetTempPathW(MAX_PATH, folder);
-        std::wstring path = std::wstring(folder) + std::wstring(name, name + strlen(name));
+        std::wstring path = std::wstring(folder) + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::wstring(name, name + strlen(name));
         std::ofstream(std::string(Narrow(path)), std::ios::binary) << content;
         return path;
     }

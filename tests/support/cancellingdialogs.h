@@ -5,43 +5,30 @@
 #pragma once
 
 #include "OutsideContract_h.h"
+#include "stubdispatch.h"
 
 #include <windows.h>
 
 // Stands in for both choice dialogs: counts the rows it is given, then cancels.
-class CancellingDialogs final : public ISelectDatasheetsDlg, public ISelectDatasheetsByTypeDlg, public IClassFactory
+class CancellingDialogs final : public StubDispatch<ISelectDatasheetsDlg>,
+                                public StubDispatch<ISelectDatasheetsByTypeDlg>,
+                                public IClassFactory
 {
 public:
     long rows = 0;
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, IID_ISelectDatasheetsDlg)) {
-            *ppv = static_cast<ISelectDatasheetsDlg*>(this);
-        } else if (IsEqualIID(iid, IID_ISelectDatasheetsByTypeDlg)) {
-            *ppv = static_cast<ISelectDatasheetsByTypeDlg*>(this);
-        } else if (IsEqualIID(iid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-        } else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        return S_OK;
+        ISelectDatasheetsDlg* const datasheets = this;
+        return QueryInterfaceFromTable({{IID_ISelectDatasheetsDlg, datasheets},
+                                        {IID_IDispatch, datasheets},
+                                        {IID_ISelectDatasheetsByTypeDlg, static_cast<ISelectDatasheetsByTypeDlg*>(this)},
+                                        {IID_IClassFactory, static_cast<IClassFactory*>(this)}},
+                                       iid, ppv);
     }
+    // Lives as long as the run that registered it.
     STDMETHOD_(ULONG, AddRef)() override { return 2; }
     STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(AddTemplateEntry)(LONG, BSTR, BSTR, BSTR, VARIANT_BOOL, LONG) override { return ++rows, S_OK; }
     STDMETHOD(AddDocumentEntry)(LONG, LONG, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, LONG) override
     {

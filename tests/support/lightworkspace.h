@@ -6,6 +6,7 @@
 #include "OutsideContract_h.h"
 #include "core/checkedsize.h"
 #include "core/comptr.h"
+#include "stubdispatch.h"
 
 #include <windows.h>
 
@@ -21,13 +22,7 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataServiceCall)) {
-            *ppv = static_cast<IDataServiceCall*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return QueryInterfaceFromTable({{IID_IDataServiceCall, this}}, iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
     STDMETHOD_(ULONG, Release)() override { return --refs; }
@@ -63,7 +58,7 @@ public:
     ULONG refs = 0;
 };
 
-class LightWorkspace final : public IDispatch, public IWorkspace
+class LightWorkspace final : public StubDispatch<>, public IWorkspace
 {
 public:
     LightCall call;
@@ -71,30 +66,11 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-            *ppv = static_cast<IDispatch*>(this);
-        } else if (IsEqualIID(iid, IID_IWorkspace)) {
-            *ppv = static_cast<IWorkspace*>(this);
-        } else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        return QueryInterfaceFromTable({{IID_IDispatch, Dispatch()}, {IID_IWorkspace, static_cast<IWorkspace*>(this)}},
+                                       iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
     STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
     IDispatch* Dispatch() { return static_cast<IDispatch*>(this); }
 
     STDMETHOD(CreateServiceCall)(IDataServiceCall** result) override

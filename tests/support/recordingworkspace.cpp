@@ -1,6 +1,7 @@
 #include "recordingworkspace.h"
 
 #include "comtest.h"
+#include "stubdispatch.h"
 
 #include "core/checkedsize.h"
 
@@ -151,14 +152,7 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataServiceCall)) {
-            *ppv = static_cast<IDataServiceCall*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        return QueryInterfaceFromTable({{IID_IDataServiceCall, this}}, iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
@@ -217,39 +211,19 @@ private:
     std::wstring m_method;
 };
 
-class WorkspaceObject final : public CountedObject<IDispatch, IWorkspace>
+class WorkspaceObject final : public CountedObject<StubDispatch<>, IWorkspace>
 {
 public:
     explicit WorkspaceObject(std::shared_ptr<RecordingWorkspace::State> state) : m_state(std::move(state)) {}
 
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-            *ppv = static_cast<IDispatch*>(this);
-        } else if (IsEqualIID(iid, IID_IWorkspace)) {
-            *ppv = static_cast<IWorkspace*>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        IDispatch* const dispatch = this;
+        return QueryInterfaceFromTable({{IID_IDispatch, dispatch}, {IID_IWorkspace, static_cast<IWorkspace*>(this)}},
+                                       iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
-
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override
-    {
-        if (count) *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
 
     STDMETHOD(CreateServiceCall)(IDataServiceCall** call) override
     {
@@ -270,12 +244,7 @@ class NonWorkspaceObject final : public CountedObject<IDispatch>
 public:
     STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
+        return QueryInterfaceFromTable({{IID_IDispatch, this}}, iid, ppv);
     }
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }

@@ -2,12 +2,13 @@
 
 #include "server/custommodule.h"
 #include "server/resource.h"
+#include "core/servicenames.h"
 
 TQCExplorerServices::TQCExplorerServices() noexcept = default;
 
 HRESULT TQCExplorerServices::FinalConstruct() noexcept
 {
-    m_bstrDefaultServer = SysAllocString(L"TQDBExplorerSvcs.Main");
+    m_bstrDefaultServer = SysAllocString(DataServer::kExplorer);
     return m_bstrDefaultServer ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -23,19 +24,11 @@ HRESULT TQCExplorerServices::UpdateRegistry(bool registering)
 
 HRESULT TQCExplorerServices::_InternalQueryInterface(REFIID iid, void** ppv) noexcept
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    IUnknown* found = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ITQCExplorerServices)) {
-        found = static_cast<ITQCExplorerServices*>(this);
-    } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-        found = static_cast<ISupportErrorInfo*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    found->AddRef(); // through the wrapper: the outer object's count when aggregated
-    *ppv = found;
-    return S_OK;
+    ITQCExplorerServices* const services = this;
+    return QueryInterfaceFromTable({{IID_ITQCExplorerServices, services},
+                                    {IID_IDispatch, services},
+                                    {IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)}},
+                                   iid, ppv);
 }
 
 STDMETHODIMP TQCExplorerServices::InterfaceSupportsErrorInfo(REFIID riid)

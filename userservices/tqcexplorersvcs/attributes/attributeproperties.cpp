@@ -3,6 +3,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/scopedvariant.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 namespace {
@@ -26,7 +27,8 @@ STDMETHODIMP TQCExplorerServices::GetAttributeProperties(IDispatch* pWorkspace, 
                                                          VARIANT vClassViewName, BSTR* bstrProperties)
 {
     return RunMember(L"TQCExplorerServices::GetAttributeProperties", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"GetAttributeProperties");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kGetAttributeProperties);
         ScopedVariant converted;
         const wchar_t* classView = ClassViewText(activity, vClassViewName, converted);
         CRequestWriter request(activity, spCall.Get());

@@ -4,6 +4,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/safearraylist.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 namespace {
@@ -34,7 +35,8 @@ STDMETHODIMP TQCExplorerServices::GetObjectAttributes(LONG nOID, BSTR bstrMultip
     // The one activity named after the interface rather than the class:
     // callers' error handling matches this source text.
     return RunMember(L"ITQQExplorerServices::GetObjectAttributes", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"GetObjectAttributes");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kGetObjectAttributes);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"Attributes");
         // A null pointer, like a null array, is no case list at all.
@@ -64,7 +66,8 @@ STDMETHODIMP TQCExplorerServices::GetObjectAttributes(LONG nOID, BSTR bstrMultip
 STDMETHODIMP TQCExplorerServices::SetObjectAttributes(BSTR bstrXMLAttributes, IDispatch* pWorkspace)
 {
     return RunMember(L"TQCExplorerServices::SetObjectAttributes", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"SetObjectAttributes");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kSetObjectAttributes);
         SetRequest(activity, spCall.Get(), bstrXMLAttributes);
         TQ_CHECK(activity, spCall->Execute(0));
     });

@@ -2,13 +2,14 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/requestformat.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 STDMETHODIMP TQCExplorerServices::GetObjectProperties(IDispatch* pWorkspace, LONG lOID, BSTR* bstrProperties)
 {
     return RunMember(L"TQCExplorerServices::GetObjectProperties", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"GetObjectProperties");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kGetObjectProperties);
         // The member has no list of objects: "MultipleOIDs" is always empty.
         const ScopedBstr bstrCommand =
             FixedBufferRequest(L"<GetObjectProperties OID=\"%d\" MultipleOIDs=\"%s\"  />", static_cast<int>(lOID), L"");

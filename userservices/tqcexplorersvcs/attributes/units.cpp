@@ -3,6 +3,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/requestformat.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 STDMETHODIMP TQCExplorerServices::GetUnitOptions(IDispatch* pWorkspace, LONG lOID, BSTR bstrCase, BSTR AttribName,
@@ -10,7 +11,7 @@ STDMETHODIMP TQCExplorerServices::GetUnitOptions(IDispatch* pWorkspace, LONG lOI
 {
     return RunMember(L"TQCExplorerServices::GetUnitOptions", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"GetUnitOptions");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kGetUnitOptions);
         const ScopedBstr bstrCommand =
             FixedBufferRequest(L"<UnitOptions OID=\"%d\" Case=\"%s\" AttrName=\"%s\" SetName=\"%s\" />",
                                static_cast<int>(lOID), bstrCase, AttribName, bstrUnitSet);
@@ -27,7 +28,7 @@ STDMETHODIMP TQCExplorerServices::SetAttributeToUnits(IDispatch* pWorkspace, LON
 {
     return RunMember(L"TQCExplorerServices::SetAttributeToUnits", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"SetAttribUnits");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kSetAttribUnits);
         const ScopedBstr bstrCommand = FixedBufferRequest(
             L"<SetAttributeUnits OID=\"%d\" Case=\"%s\" AttrName=\"%s\" SetName=\"%s\" Option=\"%s\" />",
             static_cast<int>(lOID), bstrCase, AttribName, bstrUnitSet, bstrUnitOption);

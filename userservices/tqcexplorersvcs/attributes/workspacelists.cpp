@@ -4,6 +4,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/requestformat.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 namespace {
@@ -22,35 +23,39 @@ HRESULT AskForList(TQCExplorerServices& services, const wchar_t* activityName, c
 
 STDMETHODIMP TQCExplorerServices::GetUnreleasedData(IDispatch* pWorkspace, BSTR* bstrXML)
 {
-    return AskForList(*this, L"TQCExplorerServices::GetUnreleasedData", L"GetUnreleasedData", pWorkspace, bstrXML);
+    return AskForList(*this, L"TQCExplorerServices::GetUnreleasedData", DataMethod::kGetUnreleasedData, pWorkspace,
+                      bstrXML);
 }
 
 STDMETHODIMP TQCExplorerServices::GetUnretrievedData(IDispatch* pWorkspace, BSTR* bstrXML)
 {
-    return AskForList(*this, L"TQCExplorerServices::GetUnretrievedData", L"GetUnretrievedData", pWorkspace, bstrXML);
+    return AskForList(*this, L"TQCExplorerServices::GetUnretrievedData", DataMethod::kGetUnretrievedData, pWorkspace,
+                      bstrXML);
 }
 
 STDMETHODIMP TQCExplorerServices::GetObjectHierarchy(IDispatch* pWorkspace, BSTR* bstrXML)
 {
-    return AskForList(*this, L"TQCExplorerServices::GetObjectHierarchy", L"GetObjectHierarchy", pWorkspace, bstrXML);
+    return AskForList(*this, L"TQCExplorerServices::GetObjectHierarchy", DataMethod::kGetObjectHierarchy, pWorkspace,
+                      bstrXML);
 }
 
 STDMETHODIMP TQCExplorerServices::GetDocumentHierarchy(IDispatch* pWorkspace, BSTR* bstrXML)
 {
-    return AskForList(*this, L"TQCExplorerServices::GetDocumentHierarchy", L"GetDocumentHierarchy", pWorkspace,
-                      bstrXML);
+    return AskForList(*this, L"TQCExplorerServices::GetDocumentHierarchy", DataMethod::kGetDocumentHierarchy,
+                      pWorkspace, bstrXML);
 }
 
 STDMETHODIMP TQCExplorerServices::GetUnfiledObjects(IDispatch* pWorkspace, BSTR* bstrXML)
 {
-    return AskForList(*this, L"TQCExplorerServices::GetUnfiledObjects", L"GetUnfiledObjects", pWorkspace, bstrXML);
+    return AskForList(*this, L"TQCExplorerServices::GetUnfiledObjects", DataMethod::kGetUnfiledObjects, pWorkspace,
+                      bstrXML);
 }
 
 STDMETHODIMP TQCExplorerServices::GetPreRetrieveData(IDispatch* pWorkspace, LONG lFolderOID, BSTR* bstrXML)
 {
     return RunMember(L"TQCExplorerServices::GetPreRetrieveData", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"GetPreRetrieveData");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kGetPreRetrieveData);
         const ScopedBstr bstrCommand =
             FixedBufferRequest(L"<GetPreRetrieveData OID=\"%d\"  />", static_cast<int>(lFolderOID));
         SetRequest(activity, spCall.Get(), bstrCommand.Get());

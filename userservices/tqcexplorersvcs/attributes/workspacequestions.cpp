@@ -3,6 +3,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/scopedbstr.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 namespace {
@@ -30,7 +31,7 @@ STDMETHODIMP TQCExplorerServices::GetModifyViewAttrPriviledge(IDispatch* pWorksp
         // Every failure below leaves the caller with "no".
         *bEnableModify = VARIANT_FALSE;
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"GetModifyViewAttrPriviledge");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kGetModifyViewAttrPriviledge);
         TQ_CHECK(activity, spCall->Execute(0));
         ScopedBstr bstrAnswer;
         TQ_CHECK(activity, spCall->GetResponseXml(bstrAnswer.Receive()));
@@ -44,7 +45,8 @@ STDMETHODIMP TQCExplorerServices::get_DoSubProjectsExist(IDispatch* pWorkspace, 
         activity.CheckPointer(pvbProjectsExist);
         // Every failure below leaves the caller with "no".
         *pvbProjectsExist = VARIANT_FALSE;
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"DoSubProjectsExist");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kDoSubProjectsExist);
         TQ_CHECK(activity, spCall->Execute(0));
         ScopedBstr bstrAnswer;
         TQ_CHECK(activity, spCall->GetResponseXml(bstrAnswer.Receive()));

@@ -5,6 +5,7 @@
 
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** documentIds, SAFEARRAY** statuses,
@@ -12,7 +13,7 @@ HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** 
 {
     return RunMember(L"TQCExplorerServices::CloseDatasheets", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBDatasheetSvcs.Main", L"CloseDocuments");
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet, DataMethod::kCloseDocuments);
         CArrayCopy saDocuments(activity, documentIds, VT_I4, L"documentIds");
         CArrayCopy saStatuses(activity, statuses, VT_I4, L"statuses");
         CheckOneDimension(activity, saDocuments, saStatuses);

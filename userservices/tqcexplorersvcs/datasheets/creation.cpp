@@ -5,6 +5,7 @@
 
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 STDMETHODIMP TQCExplorerServices::CreateDatasheets(IDispatch* pWorkspace, SAFEARRAY** ObjectIds,
@@ -13,7 +14,7 @@ STDMETHODIMP TQCExplorerServices::CreateDatasheets(IDispatch* pWorkspace, SAFEAR
 {
     return RunMember(L"TQCExplorerServices::CreateDatasheets", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBDatasheetSvcs.Main", L"CreateDocuments");
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet, DataMethod::kCreateDocuments);
         CArrayCopy saObjects(activity, ObjectIds, VT_I4, L"ObjectIds");
         CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR, L"datasheetTemplateIds");
         CheckOneDimension(activity, saObjects, saTemplates);

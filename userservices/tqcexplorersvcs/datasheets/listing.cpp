@@ -6,19 +6,14 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/requestformat.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
-
-namespace {
-
-const wchar_t kDatasheetServer[] = L"TQDBDatasheetSvcs.Main";
-
-} // namespace
 
 STDMETHODIMP TQCExplorerServices::ListObjectDatasheets(IDispatch* pWorkspace, LONG selectedOid, BSTR* bstResult)
 {
     return RunMember(L"TQCExplorerServices::ListObjectDatasheets", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, kDatasheetServer, L"ListDatasheetsByObject");
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet, DataMethod::kListDatasheetsByObject);
         ScopedBstr bstrCommand = GrowableRequest(L"<XMLMessage TargetId=\"App\" Status=\"\"><ListDatasheetsByObject>"
                                                  L"<ObjectId>%ld</ObjectId></ListDatasheetsByObject></XMLMessage>",
                                                  selectedOid);
@@ -31,7 +26,8 @@ STDMETHODIMP TQCExplorerServices::ListObjectDatasheets(IDispatch* pWorkspace, LO
 STDMETHODIMP TQCExplorerServices::ListDatasheetTemplates(IDispatch* pWorkspace, BSTR* bstrXML)
 {
     return RunMember(L"TQCExplorerServices::ListDatasheetTemplates", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = DirectServiceCall(activity, pWorkspace, kDatasheetServer, L"ListTemplates");
+        ComPtr<IDataServiceCall> spCall =
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet, DataMethod::kListTemplates);
         // The service lists every template; it takes no request.
         SetRequest(activity, spCall.Get(), nullptr);
         TQ_CHECK(activity, spCall->Execute(0));
@@ -44,7 +40,7 @@ STDMETHODIMP TQCExplorerServices::ListDatasheetsByTemplate(IDispatch* pWorkspace
 {
     return RunMember(L"TQCExplorerServices::ListDatasheetsByTemplate", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, kDatasheetServer, L"ListDatasheetsByTemplate");
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet, DataMethod::kListDatasheetsByTemplate);
         CArrayCopy saTemplates(activity, datasheetTemplateIds, VT_BSTR, L"datasheetTemplateIds");
 
         CRequestDocument request(activity);
@@ -65,8 +61,9 @@ STDMETHODIMP TQCExplorerServices::GetFilters(IDispatch* pWorkspace, VARIANT_BOOL
 {
     return RunMember(L"TQCExplorerServices::GetFilters", [&](CActivity& activity) {
         // A new workspace asks for the configurations; the request is the same.
-        ComPtr<IDataServiceCall> spCall = DirectServiceCall(
-            activity, pWorkspace, kDatasheetServer, bNewWorkspace ? L"GetConfigurations" : L"ListDatasheetFilters");
+        ComPtr<IDataServiceCall> spCall =
+            DirectServiceCall(activity, pWorkspace, DataServer::kDatasheet,
+                              bNewWorkspace ? DataMethod::kGetConfigurations : DataMethod::kListDatasheetFilters);
         ScopedBstr bstrCommand(L"<XMLMessage TargetId=\"1\" Status=\"2\">"
                                L"<ListDatasheetFilters PageId=\"-1\" FieldId=\"-1\"/>"
                                L"</XMLMessage>");

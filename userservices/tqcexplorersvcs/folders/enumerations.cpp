@@ -3,6 +3,7 @@
 // replacement, say); the answers are handed back unchanged.
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 STDMETHODIMP TQCExplorerServices::GetOpenEnumerations(IDispatch* pWorkspace, VARIANT_BOOL vbGetComponentEnumsOnly,
@@ -10,8 +11,8 @@ STDMETHODIMP TQCExplorerServices::GetOpenEnumerations(IDispatch* pWorkspace, VAR
 {
     return RunMember(L"TQCExplorerServices::GetOpenEnumerations", [&](CActivity& activity) {
         // Any non-zero flag asks for the component enumerations only.
-        const wchar_t* method =
-            vbGetComponentEnumsOnly != 0 ? L"GetComponentOpenEnumerations" : L"GetAllOpenEnumerations";
+        const wchar_t* method = vbGetComponentEnumsOnly != 0 ? DataMethod::kGetComponentOpenEnumerations
+                                                             : DataMethod::kGetAllOpenEnumerations;
         ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, method);
         TQ_CHECK(activity, spCall->Execute(0));
         TQ_CHECK(activity, spCall->GetResponseXml(bstrXML));
@@ -22,7 +23,8 @@ STDMETHODIMP TQCExplorerServices::AddOpenEnumerationOption(IDispatch* pWorkspace
                                                            BSTR bstrNewOption, BSTR* bstrXML)
 {
     return RunMember(L"TQCExplorerServices::AddOpenEnumerationOption", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"AddOpenEnumerationOption");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kAddOpenEnumerationOption);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"AddOpenEnumerationOption");
         request.AddTextAttribute(L"EnumerationName", strEnumerationName);
@@ -39,7 +41,7 @@ STDMETHODIMP TQCExplorerServices::ModifyOpenEnumerationOption(IDispatch* pWorksp
 {
     return RunMember(L"TQCExplorerServices::ModifyOpenEnumerationOption", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            WriterServiceCall(activity, *this, pWorkspace, L"ModifyOpenEnumerationOption");
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kModifyOpenEnumerationOption);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"ModifyOpenEnumerationOption");
         request.AddTextAttribute(L"EnumerationName", strEnumerationName);
@@ -56,7 +58,7 @@ STDMETHODIMP TQCExplorerServices::QueryEnumerationOptionUsage(IDispatch* pWorksp
 {
     return RunMember(L"TQCExplorerServices::QueryEnumerationOptionUsage", [&](CActivity& activity) {
         ComPtr<IDataServiceCall> spCall =
-            WriterServiceCall(activity, *this, pWorkspace, L"QueryEnumerationOptionUsage");
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kQueryEnumerationOptionUsage);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"QueryEnumerationOptionUsage");
         request.AddTextAttribute(L"EnumerationName", strEnumerationName);

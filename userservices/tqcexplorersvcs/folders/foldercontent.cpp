@@ -5,6 +5,7 @@
 #include "../core/numbertext.h"
 #include "../core/safearraylist.h"
 #include "../core/scopedbstr.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 
@@ -42,12 +43,12 @@ HRESULT FolderContentEdit(TQCExplorerServices& services, const wchar_t* activity
 
 STDMETHODIMP TQCExplorerServices::AddFolderContent(IDispatch* pWorkspace, LONG iFolderID, SAFEARRAY* ContentIDs)
 {
-    return FolderContentEdit(*this, L"TQCExplorerServices::AddFolderContent", L"AddFolderContent", pWorkspace,
+    return FolderContentEdit(*this, L"TQCExplorerServices::AddFolderContent", DataMethod::kAddFolderContent, pWorkspace,
                              iFolderID, ContentIDs);
 }
 
 STDMETHODIMP TQCExplorerServices::RemoveFolderContent(IDispatch* pWorkspace, LONG iFolderID, SAFEARRAY* ContentIDs)
 {
-    return FolderContentEdit(*this, L"TQCExplorerServices::RemoveFolderContent", L"RemoveFolderContent", pWorkspace,
-                             iFolderID, ContentIDs);
+    return FolderContentEdit(*this, L"TQCExplorerServices::RemoveFolderContent", DataMethod::kRemoveFolderContent,
+                             pWorkspace, iFolderID, ContentIDs);
 }

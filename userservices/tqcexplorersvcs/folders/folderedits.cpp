@@ -4,6 +4,7 @@
 #include "../core/decimaltext.h"
 #include "../core/memberframe.h"
 #include "../core/scopedbstr.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 STDMETHODIMP TQCExplorerServices::CreateFolder(BSTR bstrClass, BSTR bstrDisplayName, LONG nParentOID,
@@ -11,7 +12,7 @@ STDMETHODIMP TQCExplorerServices::CreateFolder(BSTR bstrClass, BSTR bstrDisplayN
 {
     return RunMember(L"TQCExplorerServices::CreateFolder", [&](CActivity& activity) {
         activity.CheckPointer(pOID);
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"CreateFolder");
+        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, DataMethod::kCreateFolder);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"CreateFolder");
         request.AddTextAttribute(L"Class", bstrClass);
@@ -30,7 +31,7 @@ STDMETHODIMP TQCExplorerServices::CreateFolder(BSTR bstrClass, BSTR bstrDisplayN
 STDMETHODIMP TQCExplorerServices::DeleteFolder(IDispatch* pWorkspace, LONG iFolderID)
 {
     return RunMember(L"TQCExplorerServices::DeleteFolder", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"DeleteFolder");
+        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, DataMethod::kDeleteFolder);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"DeleteFolder");
         request.AddLongAttribute(L"FolderID", iFolderID);
@@ -43,7 +44,8 @@ STDMETHODIMP TQCExplorerServices::DeleteFolder(IDispatch* pWorkspace, LONG iFold
 STDMETHODIMP TQCExplorerServices::PasteFolderContents(BSTR bstrOID, IDispatch* pWorkspace)
 {
     return RunMember(L"TQCExplorerServices::PasteFolderContents", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"PasteFolderContents");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, *this, pWorkspace, DataMethod::kPasteFolderContents);
         SetRequest(activity, spCall.Get(), bstrOID);
         TQ_CHECK(activity, spCall->Execute(0));
     });

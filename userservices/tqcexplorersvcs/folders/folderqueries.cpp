@@ -5,11 +5,10 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/requestformat.h"
+#include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 
 namespace {
-
-const wchar_t kExplorerService[] = L"TQDBExplorerSvcs.Main";
 
 // Folder and pipe contents are one request: element and method
 // "GetFolderContents", the folder, one selecting attribute and the caller's
@@ -19,7 +18,8 @@ HRESULT FolderContents(TQCExplorerServices& services, IDispatch* pWorkspace, LON
                        BSTR* bstrXMLFolderInfo, AddSelector addSelector)
 {
     return RunMember(L"TQCExplorerServices::GetFolderContents", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, services, pWorkspace, L"GetFolderContents");
+        ComPtr<IDataServiceCall> spCall =
+            WriterServiceCall(activity, services, pWorkspace, DataMethod::kGetFolderContents);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"GetFolderContents");
         request.AddLongAttribute(L"FolderOID", FolderOID);
@@ -38,7 +38,7 @@ HRESULT FormattedQuery(const wchar_t* activityName, const wchar_t* method, const
                        IDispatch* pWorkspace, LONG selectedOid, BSTR* result)
 {
     return RunMember(activityName, [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = DirectServiceCall(activity, pWorkspace, kExplorerService, method);
+        ComPtr<IDataServiceCall> spCall = DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, method);
         ScopedBstr bstrCommand = GrowableRequest(pattern, static_cast<long>(selectedOid));
         SetRequest(activity, spCall.Get(), bstrCommand.Get());
         TQ_CHECK(activity, spCall->Execute(0));
@@ -51,7 +51,7 @@ HRESULT FormattedQuery(const wchar_t* activityName, const wchar_t* method, const
 STDMETHODIMP TQCExplorerServices::GetSubFolders(IDispatch* pWorkspace, LONG FolderOID, LONG iDepth, BSTR* FoldersXML)
 {
     return RunMember(L"TQCExplorerServices::GetSubFolders", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"GetSubFolders");
+        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, DataMethod::kGetSubFolders);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"GetSubFolders");
         request.AddLongAttribute(L"FolderOID", FolderOID);
@@ -79,7 +79,7 @@ STDMETHODIMP TQCExplorerServices::GetPipeContents(IDispatch* pWorkspace, LONG Fo
 STDMETHODIMP TQCExplorerServices::CanDeleteFolder(IDispatch* pWorkspace, LONG selectedOid, BSTR* bstResult)
 {
     return RunMember(L"TQCExplorerServices::CanDeleteFolder", [&](CActivity& activity) {
-        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, L"CanDeleteFolder");
+        ComPtr<IDataServiceCall> spCall = WriterServiceCall(activity, *this, pWorkspace, DataMethod::kCanDeleteFolder);
         CRequestWriter request(activity, spCall.Get());
         request.StartElement(L"CanDeleteFolder");
         request.AddLongAttribute(L"FolderID", selectedOid);
@@ -92,12 +92,13 @@ STDMETHODIMP TQCExplorerServices::CanDeleteFolder(IDispatch* pWorkspace, LONG se
 STDMETHODIMP TQCExplorerServices::GetDocumentFolderContentDeep(IDispatch* pWorkspace, LONG selectedOid,
                                                                BSTR* bstResult)
 {
-    return FormattedQuery(L"TQCExplorerServices::GetDocumentFolderContentDeep", L"GetDocumentFolderContentDeep",
-                          L"<GetDocumentFolderContentDeep OID=\"%ld\"/>", pWorkspace, selectedOid, bstResult);
+    return FormattedQuery(L"TQCExplorerServices::GetDocumentFolderContentDeep",
+                          DataMethod::kGetDocumentFolderContentDeep, L"<GetDocumentFolderContentDeep OID=\"%ld\"/>",
+                          pWorkspace, selectedOid, bstResult);
 }
 
 STDMETHODIMP TQCExplorerServices::GetFolderInfoForPbs(IDispatch* pWorkspace, LONG selectedOid, BSTR* bstrXML)
 {
-    return FormattedQuery(L"TQCExplorerServices::GetFolderInfoForPbs", L"GetFolderInfoForPbs",
+    return FormattedQuery(L"TQCExplorerServices::GetFolderInfoForPbs", DataMethod::kGetFolderInfoForPbs,
                           L"<GetFolderInfoForPbs OID=\"%ld\"/>", pWorkspace, selectedOid, bstrXML);
 }

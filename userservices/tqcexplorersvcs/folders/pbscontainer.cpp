@@ -4,6 +4,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/decimaltext.h"
 #include "../core/memberframe.h"
+#include "../core/servicenames.h"
 #include "../datasheets/requestdocument.h"
 #include "../tqcexplorerservices.h"
 
@@ -13,7 +14,7 @@ STDMETHODIMP TQCExplorerServices::CreatePbsV2Container(IDispatch* pWorkspace, BS
     return RunMember(L"TQCExplorerServices::CreatePbsV2Container", [&](CActivity& activity) {
         activity.CheckPointer(objOid);
         ComPtr<IDataServiceCall> spCall =
-            DirectServiceCall(activity, pWorkspace, L"TQDBExplorerSvcs.Main", L"CreatePbsV2Container");
+            DirectServiceCall(activity, pWorkspace, DataServer::kExplorer, DataMethod::kCreatePbsV2Container);
 
         CRequestDocument request(activity);
         ComPtr<IXMLDOMElement> spContainer = request.CreateElement(L"CreatePbsV2Container");

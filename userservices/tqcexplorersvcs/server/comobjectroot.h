@@ -7,7 +7,37 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <initializer_list>
 #include <new>
+
+// One row of a class's interface table: an interface identifier and the
+// object's pointer for that interface.
+struct InterfaceEntry
+{
+    const IID& iid;
+    IUnknown* pointer;
+};
+
+// QueryInterface answered from a class's interface table. IUnknown is always
+// answered with the first row's pointer, so every way to the object's identity
+// yields the same pointer; any other identifier gets the pointer of the first
+// row that names it, or E_NOINTERFACE. The pointer is AddRef'd through its own
+// table, which for an aggregated object is the outer object's count.
+inline HRESULT QueryInterfaceFromTable(std::initializer_list<InterfaceEntry> table, REFIID iid, void** ppv) noexcept
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (table.size() == 0) return E_NOINTERFACE;
+    IUnknown* found = IsEqualIID(iid, IID_IUnknown) ? table.begin()->pointer : nullptr;
+    for (const InterfaceEntry& entry : table) {
+        if (found) break;
+        if (IsEqualIID(iid, entry.iid)) found = entry.pointer;
+    }
+    if (!found) return E_NOINTERFACE;
+    found->AddRef();
+    *ppv = found;
+    return S_OK;
+}
 
 // Counts references without interlocked operations: an instance lives in
 // the apartment that created it.
