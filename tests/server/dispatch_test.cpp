@@ -224,6 +224,39 @@ TEST_F(DispatchTest, EveryMemberHasItsDispatchIdentifier)
     }
 }
 
+// Every interface the type library says the class implements is answered
+// by QueryInterface on the same object and reports rich errors, so a client
+// of any of them reads the error objects its members publish.
+TEST_F(DispatchTest, EveryInterfaceTheClassImplementsIsAnsweredAndReportsRichErrors)
+{
+    const TlbLibrary described = Described();
+    ASSERT_FALSE(described.classes.empty());
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(S_OK, services->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.Receive())));
+    ComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(S_OK, services->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(support.Receive())));
+    size_t checked = 0;
+    for (const TlbClass& entry : described.classes) {
+        for (const TlbImplemented& implemented : entry.interfaces) {
+            SCOPED_TRACE(Narrow(entry.name + L" implements " + implemented.name));
+            const TlbInterface* declared = FindInterface(described, implemented.name);
+            ASSERT_NE(nullptr, declared);
+            IID iid = IID_NULL;
+            ASSERT_EQ(S_OK, IIDFromString(declared->uuid.c_str(), &iid));
+            ComPtr<IUnknown> answered;
+            EXPECT_EQ(S_OK, services->QueryInterface(iid, reinterpret_cast<void**>(answered.Receive())));
+            ComPtr<IUnknown> sameObject;
+            if (answered) {
+                EXPECT_EQ(S_OK, answered->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sameObject.Receive())));
+            }
+            EXPECT_EQ(identity.Get(), sameObject.Get());
+            EXPECT_EQ(S_OK, support->InterfaceSupportsErrorInfo(iid));
+            ++checked;
+        }
+    }
+    EXPECT_LT(0u, checked);
+}
+
 TEST_F(DispatchTest, NamesAreResolvedWithoutRegardToCaseAndUnknownOnesAreRefused)
 {
     EXPECT_EQ(0x60020120, IdOf(L"getunitsets"));
