@@ -63,6 +63,7 @@ public:
     TypeAttributes(const TypeAttributes&) = delete;
     TypeAttributes& operator=(const TypeAttributes&) = delete;
     const TYPEATTR* operator->() const { return m_attributes; }
+    const TYPEATTR& operator*() const { return *m_attributes; }
     explicit operator bool() const { return m_attributes != nullptr; }
 
 private:
@@ -332,12 +333,22 @@ private:
     {
         FunctionDescription function(table, index);
         if (!function) return Fail(L"an unreadable member of " + NameOf(table));
-        std::vector<BSTR> names(static_cast<size_t>(function->cParams) + 1, nullptr);
+        struct Names
+        {
+            std::vector<BSTR> texts;
+            ~Names()
+            {
+                for (BSTR text : texts) SysFreeString(text);
+            }
+        } names{std::vector<BSTR>(static_cast<size_t>(function->cParams) + 1, nullptr)};
         UINT found = 0;
-        const HRESULT hr = table->GetNames(function->memid, names.data(), static_cast<UINT>(names.size()), &found);
+        const HRESULT hr =
+            table->GetNames(function->memid, names.texts.data(), static_cast<UINT>(names.texts.size()), &found);
         std::vector<std::wstring> texts;
-        for (UINT n = 0; n < found; ++n) texts.push_back(names[n] ? std::wstring(names[n], SysStringLen(names[n])) : L"");
-        for (BSTR name : names) SysFreeString(name);
+        for (UINT n = 0; n < found; ++n) {
+            BSTR name = names.texts[n];
+            texts.push_back(name ? std::wstring(name, SysStringLen(name)) : L"");
+        }
         if (FAILED(hr) || found == 0) return Fail(L"a member of " + NameOf(table) + L" without a name");
         member.name = texts[0];
         member.dispid = function->memid;
@@ -417,9 +428,9 @@ bool ReadTypeLibrary(ITypeLib* library, TlbLibrary& out, std::wstring& error)
         TypeAttributes typeAttributes(info.Get());
         if (!typeAttributes) return error = L"a type without attributes", false;
         if (typeAttributes->typekind == TKIND_COCLASS) {
-            if (!reader.AddClass(info.Get(), *typeAttributes.operator->())) return false;
+            if (!reader.AddClass(info.Get(), *typeAttributes)) return false;
         } else if (typeAttributes->typekind == TKIND_ENUM) {
-            if (!reader.AddEnum(info.Get(), *typeAttributes.operator->())) return false;
+            if (!reader.AddEnum(info.Get(), *typeAttributes)) return false;
         }
     }
     return true;
