@@ -1,37 +1,63 @@
 # Compares the generated reference with the C++ header that widl generates
-# from the same IDL: the same members in the same table order, with the same
-# parameters, and a hand-written section for each. widl reads the IDL on its
-# own, so this catches a member or a parameter that the reference's reading
-# of the IDL got wrong.
+# from the IDL: for every interface the reference lists, the same members in
+# the same table order, with the same parameters, and a hand-written section
+# for each. widl reads the IDL on its own, so this catches a member or a
+# parameter that the reference's reading of the type library got wrong.
 #
 #   cmake -DREFERENCE=<REFERENCE.md> -DHEADER=<generated header>
-#         -DINTERFACE=<name> -P check-header.cmake
+#         -P check-header.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required REFERENCE HEADER INTERFACE)
+foreach(required REFERENCE HEADER)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "check-header.cmake: -D${required}=... is required")
     endif()
-    if(NOT required STREQUAL "INTERFACE" AND NOT EXISTS "${${required}}")
+    if(NOT EXISTS "${${required}}")
         message(FATAL_ERROR "${${required}} does not exist: build first")
     endif()
 endforeach()
 
-# The header: one call macro per entry of the table, inherited ones first.
-file(STRINGS "${HEADER}" macros REGEX "^#define ${INTERFACE}_[A-Za-z0-9_]+\\(This")
+# The interfaces the reference lists, each with its base.
+file(STRINGS "${REFERENCE}" interface_lines REGEX "^- Interface `[A-Za-z0-9_]+` .*derived from `[A-Za-z0-9_]+`")
+set(interfaces "")
+foreach(line IN LISTS interface_lines)
+    string(REGEX MATCH "^- Interface `([A-Za-z0-9_]+)` .*derived from `([A-Za-z0-9_]+)`" line "${line}")
+    list(APPEND interfaces "${CMAKE_MATCH_1}")
+    set(base_of_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+
+# The header: one call macro per entry of an interface's table, inherited
+# ones first; an interface's own are those after its base's.
 set(inherited QueryInterface AddRef Release GetTypeInfoCount GetTypeInfo GetIDsOfNames Invoke)
 set(from_header "")
-foreach(macro IN LISTS macros)
-    if(NOT macro MATCHES "^#define ${INTERFACE}_([A-Za-z0-9_]+)\\(This,?([^)]*)\\)")
-        continue()
+foreach(interface IN LISTS interfaces)
+    file(STRINGS "${HEADER}" macros REGEX "^#define ${interface}_[A-Za-z0-9_]+\\(This")
+    set(entries "")
+    foreach(macro IN LISTS macros)
+        if(NOT macro MATCHES "^#define ${interface}_([A-Za-z0-9_]+)\\(This,?([^)]*)\\)")
+            continue()
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        if(name IN_LIST inherited)
+            continue()
+        endif()
+        string(REPLACE "," " " parameters "${CMAKE_MATCH_2}")
+        string(STRIP "${parameters}" parameters)
+        list(APPEND entries "${name}(${parameters})")
+    endforeach()
+    set(entries_of_${interface} "${entries}")
+    set(base "${base_of_${interface}}")
+    if(base IN_LIST interfaces)
+        list(LENGTH entries_of_${base} skip)
+        list(LENGTH entries count)
+        if(count LESS skip)
+            set(skip ${count})
+        endif()
+        if(skip GREATER 0)
+            list(SUBLIST entries ${skip} -1 entries)
+        endif()
     endif()
-    set(name "${CMAKE_MATCH_1}")
-    if(name IN_LIST inherited)
-        continue()
-    endif()
-    string(REPLACE "," " " parameters "${CMAKE_MATCH_2}")
-    string(STRIP "${parameters}" parameters)
-    list(APPEND from_header "${name}(${parameters})")
+    list(APPEND from_header ${entries})
 endforeach()
 
 # The reference: every signature block, its C++ name from the property kind.
@@ -82,10 +108,10 @@ set(problems "")
 list(LENGTH from_header header_count)
 list(LENGTH from_reference reference_count)
 if(header_count EQUAL 0)
-    list(APPEND problems "no member of ${INTERFACE} found in ${HEADER}")
+    list(APPEND problems "no member of the interfaces ${interfaces} found in ${HEADER}")
 endif()
 if(NOT header_count EQUAL reference_count)
-    list(APPEND problems "the header has ${header_count} members of ${INTERFACE}, the reference ${reference_count}")
+    list(APPEND problems "the header has ${header_count} members of ${interfaces}, the reference ${reference_count}")
 endif()
 set(index 0)
 foreach(entry IN LISTS from_header)

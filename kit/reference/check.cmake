@@ -1,12 +1,13 @@
-# Checks the hand-written part of the member reference against the interface:
+# Checks the hand-written part of the member reference against the member
+# dump of the built type library (every interface the class implements):
 #
-#   cmake -DIDL=<idl> -DINTERFACE=<name> -DMEMBERS=<members.md> -P check.cmake
+#   cmake -DDUMP=<member dump> -DMEMBERS=<members.md> -P check.cmake
 #
 # It fails, naming every wrong name with its line, when
-# - a "## " section names a member the interface does not have (nor an
+# - a "## " section names a member no interface of the class has (nor an
 #   enumeration of the type library), or a name comes twice;
 # - a member or an enumeration has no section, or the member sections are not
-#   in the interface's order;
+#   in the order of the interfaces' tables;
 # - a member section lacks one of the subsections Arguments, Request, Result,
 #   Failures (in this order), or an enumeration section its Values;
 # - an Arguments item names a parameter the member does not have, an item
@@ -14,7 +15,7 @@
 #   once, in declared order); likewise the values of an enumeration.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required IDL INTERFACE MEMBERS)
+foreach(required DUMP MEMBERS)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "check.cmake: -D${required}=... is required")
     endif()
@@ -22,7 +23,8 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ReferenceModel.cmake)
 
-tqref_read_idl("${IDL}" "${INTERFACE}")
+tqref_read_dump("${DUMP}")
+list(GET TQREF_CLASSES 0 class_name)
 tqref_read_sections("${MEMBERS}")
 get_filename_component(file_shown "${MEMBERS}" NAME)
 
@@ -148,7 +150,7 @@ if(TQREF_SECTIONS GREATER 0)
         list(FIND TQREF_NAMES "${name}" position)
         if(position GREATER -1)
             if(position LESS previous_position)
-                problem(${line} "section ${name} is out of interface order: ${name} comes before ${previous_member} in ${INTERFACE}")
+                problem(${line} "section ${name} is out of interface order: ${name} comes before ${previous_member} in the interfaces of ${class_name}")
             else()
                 set(previous_position ${position})
                 set(previous_member "${name}")
@@ -165,14 +167,15 @@ if(TQREF_SECTIONS GREATER 0)
             check_items(${k} "${name}" value "${TQREF_ENUM_${name}_VALUES}")
             report_all(item_problems)
         else()
-            problem(${line} "section ${name}: ${INTERFACE} has no member ${name}, and the type library no enumeration of that name")
+            problem(${line} "section ${name}: no interface of ${class_name} has a member ${name}, and the type library no enumeration of that name")
         endif()
     endforeach()
 endif()
 
 foreach(name IN LISTS TQREF_NAMES)
     if(NOT name IN_LIST seen)
-        problem("" "member ${name} of ${INTERFACE} has no section")
+        list(GET TQREF_DECLS_${name} 0 first)
+        problem("" "member ${name} of ${TQREF_${first}_INTERFACE} has no section")
     endif()
 endforeach()
 foreach(name IN LISTS TQREF_ENUMS)
@@ -192,4 +195,4 @@ if(problem_count GREATER 0)
 endif()
 list(LENGTH TQREF_NAMES member_count)
 list(LENGTH TQREF_ENUMS enum_count)
-message(STATUS "${file_shown}: ${member_count} members with ${parameters_checked} parameters and ${enum_count} enumeration(s), every name known to ${INTERFACE}")
+message(STATUS "${file_shown}: ${member_count} members with ${parameters_checked} parameters and ${enum_count} enumeration(s), every name known to the interfaces of ${class_name}")

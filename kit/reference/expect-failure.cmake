@@ -2,18 +2,18 @@
 # the check fails and its output names every expected problem: proof that
 # the check can fail, and says where.
 #
-#   cmake -DCHECK=<check.cmake> -DIDL=<idl> -DINTERFACE=<name>
+#   cmake -DCHECK=<check.cmake> -DDUMP=<member dump>
 #         -DMEMBERS=<bad fixture> -DEXPECT="<text>|<text>|..." -P expect-failure.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required CHECK IDL INTERFACE MEMBERS EXPECT)
+foreach(required CHECK DUMP MEMBERS EXPECT)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "expect-failure.cmake: -D${required}=... is required")
     endif()
 endforeach()
 
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -DIDL=${IDL} -DINTERFACE=${INTERFACE} -DMEMBERS=${MEMBERS} -P ${CHECK}
+    COMMAND ${CMAKE_COMMAND} -DDUMP=${DUMP} -DMEMBERS=${MEMBERS} -P ${CHECK}
     RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 set(all "${output}${errors}")
 message("${all}")

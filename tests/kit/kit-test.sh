@@ -10,8 +10,9 @@
 # each type library holds the same members as its DLL's own, its documents
 # name only paths it holds, and the imports its README lists are the DLLs'.
 # Usage: kit-test.sh <archive> <build/bin> <build/bin64> <64-bit wine loader>
+#                    <member dump of the build's type library>
 set -u
-archive=$1 bin=$2 bin64=$3 wine64=$4
+archive=$1 bin=$2 bin64=$3 wine64=$4 dump=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tq-kit-XXXXXX)
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -168,10 +169,12 @@ regsvr ""
 classes | comm -13 "$work/before.txt" - >"$work/kit.txt"
 [ -s "$work/kit.txt" ] || fail "registration added no keys"
 
-echo "each type library holds the same members as its DLL"
-wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll" | grep -q '^TLB SAME 44' ||
+echo "each type library holds the same members as its DLL, as many as the build's member dump lists"
+members=$(grep -c '^member' "$dump")
+[ "$members" -gt 0 ] || fail "$dump lists no member"
+wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll" | tr -d '\r' | grep -qx "TLB SAME $members" ||
     fail "x86/TQCExplorerSvcs.tlb: $(wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll")"
-"$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll" | grep -q '^TLB SAME 44' ||
+"$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll" | tr -d '\r' | grep -qx "TLB SAME $members" ||
     fail "x64/TQCExplorerSvcs.tlb: $("$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll")"
 
 run() { # <label> <width> <command...>: the sample must print its pointer width first, its end marker last, and exit 0

@@ -1,9 +1,12 @@
 // Compares a standalone type library with the one embedded in a DLL: the
 // same library attributes, the platform of this program's width, the same
-// type names, and the same members of ITQCExplorerServices (names, dispatch
-// identifiers, kinds, parameter names, types and flags, help strings).
-// Usage: tqc_tlbcompare <file.tlb> <file.dll>; prints "TLB SAME <n>" and
-// exits 0 when they match.
+// type names, the same members of ITQCExplorerServices (names, dispatch
+// identifiers, kinds, parameter names, types and flags, help strings), and
+// the same member dump of every interface the class implements.
+// Usage: tqc_tlbcompare <file.tlb> <file.dll>; prints "TLB SAME <n>", n
+// the members of all those interfaces, and exits 0 when they match.
+#include "typelibrarymembers.h"
+
 #include <windows.h>
 #include <oleauto.h>
 
@@ -127,8 +130,19 @@ int Compare(const wchar_t* tlb, const wchar_t* dll)
         while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
         return Fail("at:", a.substr(at, 120) + L" | " + b.substr(at, 120));
     }
-    if (membersA != 44) return Fail("members:", std::to_wstring(membersA));
-    std::printf("TLB SAME %u\n", membersA);
+    TlbLibrary listA, listB;
+    if (!ReadTypeLibrary(standalone.p, listA, what)) return Fail("standalone:", what);
+    if (!ReadTypeLibrary(embedded.p, listB, what)) return Fail("embedded:", what);
+    const std::wstring dumpA = DumpText(listA);
+    const std::wstring dumpB = DumpText(listB);
+    if (dumpA != dumpB) {
+        size_t at = 0;
+        while (at < dumpA.size() && at < dumpB.size() && dumpA[at] == dumpB[at]) ++at;
+        return Fail("member dumps differ at:", dumpA.substr(at, 120) + L" | " + dumpB.substr(at, 120));
+    }
+    const size_t members = AllMembers(listA).size();
+    if (members < membersA) return Fail("members:", std::to_wstring(members));
+    std::printf("TLB SAME %u\n", static_cast<unsigned>(members));
     return 0;
 }
 

@@ -1,0 +1,122 @@
+// The bad-input table (membertable.cpp) against the type library the service
+// object serves by name: the same members in table order, each with the
+// parameters the library declares (type and direction) and the same kind.
+// A member added to the library without its row, a row for a member the
+// library lacks, or a row whose parameters differ fails here, so the
+// matrices and the two-width transcript that run over the table cover every
+// member.
+#include "badinputcase.h"
+#include "typelibrarymembers.h"
+
+#include <algorithm>
+
+namespace {
+
+// How the type library declares a parameter of each kind in the table.
+struct Declared
+{
+    Param param;
+    const wchar_t* type;
+    const wchar_t* alternative; // another type the same kind stands for, or null
+    const wchar_t* direction;
+};
+
+const Declared kDeclared[] = {
+    {Param::Workspace, L"IDispatch*", nullptr, L"in"},
+    {Param::Long, L"long", nullptr, L"in"},
+    {Param::Bool, L"VARIANT_BOOL", nullptr, L"in"},
+    {Param::Text, L"BSTR", nullptr, L"in"},
+    {Param::Optional, L"VARIANT", nullptr, L"in, optional"},
+    {Param::List, L"SAFEARRAY(VARIANT)", nullptr, L"in"},
+    {Param::Cases, L"SAFEARRAY(VARIANT)*", nullptr, L"in"},
+    {Param::Longs, L"SAFEARRAY(long)*", nullptr, L"in"},
+    {Param::Texts, L"SAFEARRAY(BSTR)*", nullptr, L"in"},
+    {Param::OutText, L"BSTR*", nullptr, L"out, retval"},
+    {Param::OutLong, L"long*", nullptr, L"out, retval"},
+    {Param::OutBool, L"VARIANT_BOOL*", nullptr, L"out, retval"},
+    {Param::OutList, L"SAFEARRAY(long)*", L"SAFEARRAY(int)*", L"out"},
+};
+
+bool Fits(Param param, const TlbParam& declared)
+{
+    for (const Declared& d : kDeclared) {
+        if (d.param != param) continue;
+        return declared.direction == d.direction &&
+               (declared.type == d.type || (d.alternative && declared.type == d.alternative));
+    }
+    return false;
+}
+
+std::string Signature(const TlbMember& member)
+{
+    std::wstring text = member.interfaceName + L"::" + member.name + L"(";
+    for (size_t i = 0; i < member.params.size(); ++i) {
+        text += (i ? L", [" : L"[") + member.params[i].direction + L"] " + member.params[i].type + L" " +
+                member.params[i].name;
+    }
+    return Narrow(text + L")");
+}
+
+// Every interface the class implements, as its type library describes them.
+std::vector<TlbMember> ServedMembers(ITQCExplorerServices* services)
+{
+    ComPtr<ITypeInfo> info;
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    EXPECT_EQ(S_OK, services->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Receive()));
+    if (!info) return {};
+    EXPECT_EQ(S_OK, info->GetContainingTypeLib(library.Receive(), &index));
+    if (!library) return {};
+    TlbLibrary described;
+    std::wstring error;
+    EXPECT_TRUE(ReadTypeLibrary(library.Get(), described, error)) << Narrow(error);
+    return AllMembers(described);
+}
+
+class MemberTableTest : public BadInputTest
+{
+protected:
+    // Read before the fixture counts the task allocator's blocks: reading
+    // the library loads the libraries it imports, which the platform keeps
+    // for the process.
+    void SetUp() override
+    {
+        described = ServedMembers(NewServices().Get());
+        BadInputTest::SetUp();
+    }
+
+    std::vector<TlbMember> described;
+};
+
+TEST_F(MemberTableTest, HoldsEveryMemberOfTheTypeLibraryInTableOrderWithItsParameters)
+{
+    ASSERT_FALSE(described.empty());
+    std::vector<const Member*> rows;
+    for (const Member& member : Members()) {
+        if (member.name) rows.push_back(&member);
+    }
+    for (size_t i = 0; i < std::max(described.size(), rows.size()); ++i) {
+        if (i >= described.size()) {
+            ADD_FAILURE() << "row " << Narrow(rows[i]->name) << ": the type library has no such member";
+            continue;
+        }
+        const TlbMember& member = described[i];
+        if (i >= rows.size()) {
+            ADD_FAILURE() << "the table has no row for " << Signature(member);
+            continue;
+        }
+        const Member& row = *rows[i];
+        SCOPED_TRACE(Signature(member));
+        ASSERT_EQ(member.name, row.name) << "entry " << i + 1 << ": the rows are not in the type library's order";
+        EXPECT_EQ(member.kind == L"propget", row.propertyGet);
+        ASSERT_EQ(member.params.size(), row.params.size()) << "the row's parameter count";
+        for (size_t p = 0; p < row.params.size(); ++p) {
+            EXPECT_TRUE(Fits(row.params[p], member.params[p]))
+                << "parameter " << p + 1 << " (" << Narrow(member.params[p].name) << ") is declared ["
+                << Narrow(member.params[p].direction) << "] " << Narrow(member.params[p].type)
+                << ", which the row's kind does not stand for";
+        }
+    }
+}
+
+} // namespace
