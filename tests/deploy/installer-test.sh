@@ -1,9 +1,12 @@
 #!/bin/sh
 # The installer packages, in a fresh prefix, each width installed and
-# removed with its own msiexec. Each package writes what regsvr32 of its
-# width writes (compared as registry exports) and its client reaches the
-# installed copy; removing it leaves no key and no file. Both installed side
-# by side, removing either leaves the other working, in both orders.
+# removed with its own msiexec. Each package writes the registration the
+# library is specified with (written out here, not read from its registry
+# script) and what regsvr32 of its width writes (compared as registry
+# exports), and its client reaches the installed copy; removing it leaves no
+# key and no file. Both installed side by side, removing either leaves the
+# other working and its keys exactly as its own install wrote them, in both
+# orders.
 # Installing a package a second time and removing one that is not installed
 # leave the registry as it was.
 # Usage: installer-test.sh <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist>
@@ -37,6 +40,9 @@ for width in 32 64; do
     comm -13 "$work/empty.txt" "$work/installed$width.txt" | grep -v '\\Classes\\Installer\\' >"$work/package$width.txt"
     probe $width
     expect "$arch client of the installed copy" "$reached"
+    expected_registration $width "$work/empty.txt" "$work/expected$width.txt"
+    same_registration "$work/expected$width.txt" "$work/package$width.txt" "the $arch package writes another registration"
+    echo "  $arch package: the $(grep -c '\] .' "$work/expected$width.txt") values the registration is specified with"
 
     # Installed a second time, the product is kept as it is; Wine's msi adds
     # the package's folder to the product's source list once more, which is
@@ -82,13 +88,15 @@ for width in 32 64; do
     fi
     regsvr $width /u "$windows_folder\\TQCExplorerSvcs.dll"
     rm -rf "$folder"
-    # Installer folders end in a backslash; RegisterTypeLib's HELPDIR does not.
-    sed 's/\(\\HELPDIR\] @=".*\)\\\\"$/\1"/' "$work/package$width.txt" >"$work/package$width.cmp"
-    if ! cmp -s "$work/regsvr$width.txt" "$work/package$width.cmp"; then
-        diff "$work/regsvr$width.txt" "$work/package$width.cmp"
+    # RegisterTypeLib names the library's folder as its help folder; the
+    # packages, which share that key between the widths, write it without a
+    # value (the library has no help file).
+    grep -v '\\HELPDIR\] @=' "$work/regsvr$width.txt" >"$work/regsvr$width.cmp"
+    if ! cmp -s "$work/regsvr$width.cmp" "$work/package$width.txt"; then
+        diff "$work/regsvr$width.cmp" "$work/package$width.txt"
         fail "the $arch package writes other keys than regsvr32 (<: regsvr32, >: package)"
     fi
-    echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.txt") values as regsvr32 writes"
+    echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.cmp") values as regsvr32 writes (its help folder aside)"
 done
 
 for order in "32 64" "64 32"; do
@@ -108,6 +116,11 @@ for order in "32 64" "64 32"; do
     [ $rc = 0 ] || fail "msiexec /x $package: $rc"
     probe $second
     expect "$second-bit client after removing the $first-bit package" "$reached"
+    classes_of_products "$work/remaining.txt"
+    comm -13 "$work/empty.txt" "$work/remaining.txt" | grep -v '\\Classes\\Installer\\' >"$work/remaining.keys"
+    same_registration "$work/package$second.txt" "$work/remaining.keys" \
+        "removing the $first-bit package changed the $second-bit one's registration"
+    echo "  the $second-bit registration as its own install wrote it"
     probe $first
     [ "$(printf '%s\n' "$output" | head -n 1)" = "CLASS 0x80040154" ] ||
         fail "the $first-bit class is still reachable after its package was removed: $output"
