@@ -211,6 +211,7 @@ ${interfaces_64}          </Component>\n")
     string(SHA256 rows_hash "${shared}${class}${interfaces_components}${product_version}${width}")
     string(UUID package_code NAMESPACE ${product_code_${width}} NAME "${dll_hash}${tlb_hash}${rows_hash}" TYPE SHA1 UPPER)
 
+    file(MAKE_DIRECTORY ${BUILD}/dist)
     file(REMOVE_RECURSE ${stage}/${width})
     file(COPY ${dll} ${tlb} DESTINATION ${stage}/${width})
     # The cabinet dates each file with its modification time.

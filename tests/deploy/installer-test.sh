@@ -61,9 +61,10 @@ for width in 32 64; do
     same_classes "$work/empty.txt" "$work/removed.txt" "installing and removing $package"
     echo "  $arch package removed: no key and no file left"
 
-    # Windows answers ERROR_UNKNOWN_PRODUCT (1605); Wine 8's msi answers 0.
+    # Windows answers ERROR_UNKNOWN_PRODUCT (1605, 69 in a Unix exit
+    # status); Wine 8's msi answers 0.
     msiexec $width /x $package
-    [ $rc = 1605 ] || [ $rc = 0 ] || fail "removing $package when it is not installed: $rc"
+    [ $rc = 69 ] || [ $rc = 0 ] || fail "removing $package when it is not installed: $rc"
     classes_of_products "$work/again.txt"
     same_classes "$work/empty.txt" "$work/again.txt" "removing $package when it is not installed"
     echo "  $arch package removed when not installed: msiexec $rc, registry unchanged"
