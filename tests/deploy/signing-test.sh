@@ -66,7 +66,7 @@ delivered="dist/$name.zip dist/$name-symbols.zip dist/$name-x86.msi dist/$name-x
 dist "$work/unsigned.log"
 [ $rc = 0 ] || { cat "$work/unsigned.log"; fail "the unsigned steps"; }
 for file in $delivered; do
-    cmp -s "$scratch/$file" "$build_dir/$file" || fail "unsigned, $file differs from this build's"
+    cmp -s "$scratch/$file" "$build_dir/$file" || fail "unsigned, $file differs from this build's (make dist first)"
 done
 echo "unsigned: the kit, the symbols and both packages the same as this build's"
 
