@@ -1,5 +1,7 @@
 # The delivered programs and DLLs of both widths as the kit and the
-# packages hold them: each stripped of its debug information, with a debug
+# packages hold them: each stripped of its debug information and symbol
+# table (what runs stays byte for byte; binutils date the PE header with
+# SOURCE_DATE_EPOCH, the commit's time, as the linker did), with a debug
 # link (.gnu_debuglink, the name and checksum of its debug file) and the
 # build identifier the linker gave it, and signed when SIGN_PKCS12 and
 # SIGN_PASSWORD_FILE are given (kit/Signing.cmake). Writes them into

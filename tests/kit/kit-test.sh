@@ -29,9 +29,11 @@ for pair in "x86/TQCExplorerSvcs.dll $bin/TQCExplorerSvcs.dll" "x64/TQCExplorerS
     set -- $pair
     case $1 in *x64*) tools=x86_64-w64-mingw32 ;; *) tools=i686-w64-mingw32 ;; esac
     # The kit's copy less its debug link is the built one less everything
-    # but what runs.
-    $tools-strip --strip-all -o "$work/built.dll" "$2" &&
-        $tools-objcopy --remove-section .gnu_debuglink "$kit/$1" "$work/kit.dll" || fail "$1 cannot be compared"
+    # but what runs. strip and objcopy date the PE header they write with
+    # the clock unless SOURCE_DATE_EPOCH gives a time: both get the same.
+    SOURCE_DATE_EPOCH=0 $tools-strip --strip-all -o "$work/built.dll" "$2" &&
+        SOURCE_DATE_EPOCH=0 $tools-objcopy --remove-section .gnu_debuglink "$kit/$1" "$work/kit.dll" ||
+        fail "$1 cannot be compared"
     cmp -s "$work/kit.dll" "$work/built.dll" || fail "$1 differs from $2"
 done
 
