@@ -4,6 +4,8 @@
 BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
+# The last field of the library's file version (and of the packages' version).
+BUILD_NUMBER := 320
 
 .PHONY: all setup configure build dist test demo bench fuzz explorer screenshots reproducible clean
 
@@ -13,19 +15,30 @@ setup:
 	@sh cmake/setup.sh
 
 configure: setup
-	@sh cmake/configure.sh
+	@sh cmake/configure.sh $(BUILD_NUMBER)
 
 build: configure
 	@sh cmake/build.sh
 	@test -f $(BUILD)/bin/TQCExplorerSvcs.dll && test -f $(BUILD)/bin64/TQCExplorerSvcs.dll
 
 # The client kit: both widths, include files, stand-ins, samples, reference;
-# and the installer packages of both widths.
+# the symbols archive of its programs and DLLs; and the installer packages
+# of both widths. Signed with SIGN_PKCS12=<file.p12> SIGN_PASSWORD_FILE=<file>
+# (and SIGN_TIMESTAMP_URL=<url> for a time stamp), unsigned without.
+SIGN_PKCS12 :=
+SIGN_PASSWORD_FILE :=
+SIGN_TIMESTAMP_URL :=
+SIGNING = -DSIGN_PKCS12="$(if $(SIGN_PKCS12),$(abspath $(SIGN_PKCS12)))" \
+	-DSIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$(abspath $(SIGN_PASSWORD_FILE)))" \
+	-DSIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)"
 dist: build
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DBIN=$(CURDIR)/$(BUILD)/bin \
+		-DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/deliver.cmake
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
 		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/dist.cmake >/dev/null
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -P kit/symbols.cmake
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
-		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/installer.cmake
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/installer.cmake
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh

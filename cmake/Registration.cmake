@@ -72,10 +72,14 @@ function(tq_rgs_value out rgs key)
     set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# tq_rc_file_version(<out> <resource script>): FILEVERSION as a dotted
-# version (380,0,0,320 gives 380.0.0.320), as assembly identities write it.
+# tq_rc_file_version(<out> <resource script> [<build number>]): FILEVERSION
+# as a dotted version (380,0,0,320 gives 380.0.0.320), as assembly
+# identities write it; a field TQ_BUILD_NUMBER takes the given number.
 function(tq_rc_file_version out rc)
     file(STRINGS ${rc} lines REGEX "^FILEVERSION ")
+    if(ARGC GREATER 2)
+        string(REPLACE "TQ_BUILD_NUMBER" "${ARGV2}" lines "${lines}")
+    endif()
     if(NOT lines MATCHES "^FILEVERSION ([0-9]+), *([0-9]+), *([0-9]+), *([0-9]+)")
         message(FATAL_ERROR "${rc}: no FILEVERSION")
     endif()

@@ -2,7 +2,10 @@
 # Configures the two build trees once: build/ for 32 bits (DLLs and programs
 # in build/bin) and build/x64 for 64 bits (in build/bin64), from the same
 # sources. The 32-bit tree's CTest runs the 64-bit tree's tests as well.
+# configure.sh [<build number>]: the file version's last field (320 unless
+# given); a tree built with another number is configured again with it.
 set -e
+build_number=${1:-320}
 cd "$(dirname "$0")/.."
 root_dir=$(pwd)
 if [ ! -f build/build.ninja ]; then
@@ -15,3 +18,9 @@ if [ ! -f build/x64/build.ninja ]; then
     cmake -S . -B build/x64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
         -DTQ_BIN_DIR="$root_dir/build/bin64" >/dev/null
 fi
+for tree in build build/x64; do
+    if ! grep -qx "TQ_BUILD_NUMBER:STRING=$build_number" "$tree/CMakeCache.txt"; then
+        echo "configure: build number $build_number in $tree"
+        cmake "$tree" -DTQ_BUILD_NUMBER="$build_number" >/dev/null
+    fi
+done

@@ -2,8 +2,8 @@
 # Builds the current commit a second time, in a scratch folder of another
 # name, and compares what it delivers with this tree's build: both widths'
 # DLLs, the stand-ins and their two programs (the datasheet client and the
-# explorer), the type libraries, the include files, the kit archive and the
-# installer packages. Prints the SHA-256 of
+# explorer), the type libraries, the include files, the kit archive, the
+# symbols archive and the installer packages. Prints the SHA-256 of
 # each file in both builds; exits 1 when any differs. The working tree must
 # hold no uncommitted change, since the second build is of the commit.
 set -u
@@ -33,7 +33,8 @@ files="bin/TQCExplorerSvcs.dll bin64/TQCExplorerSvcs.dll bin/TQStandIns.dll bin6
        kit-include/TQCExplorerSvcs.h kit-include/TQCExplorerSvcs_i.c
        kit-include/OutsideContract.h kit-include/OutsideContract_i.c
        kit-include/standins/TQStandIns.h kit-include/standins/TQStandIns_i.c
-       dist/TQCExplorerSvcs-380.0.zip dist/TQCExplorerSvcs-380.0-x86.msi dist/TQCExplorerSvcs-380.0-x64.msi"
+       dist/TQCExplorerSvcs-380.0.zip dist/TQCExplorerSvcs-380.0-x86.msi dist/TQCExplorerSvcs-380.0-x64.msi
+       dist/TQCExplorerSvcs-380.0-symbols.zip"
 for file in $files; do
     first=$(sha256sum <"build/$file" | cut -c1-64)
     second=$(sha256sum <"$copy/build/$file" | cut -c1-64)

@@ -35,6 +35,8 @@ command -v wixl >/dev/null 2>&1 || need wixl # the installer packages (make dist
 command -v msibuild >/dev/null 2>&1 || need msitools # sets the packages' codes
 command -v faketime >/dev/null 2>&1 || need faketime # dates the packages with the commit's time
 command -v zip >/dev/null 2>&1 || need zip # the kit archive (make dist)
+command -v osslsigncode >/dev/null 2>&1 || need osslsigncode # signs the deliverables (make dist SIGN_PKCS12=...)
+command -v openssl >/dev/null 2>&1 || need openssl # the signing test's throwaway certificates
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

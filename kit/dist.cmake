@@ -5,21 +5,24 @@
 #       -DBIN=<build/bin> -DBIN64=<build/bin64> -P kit/dist.cmake
 set(name TQCExplorerSvcs-380.0)
 set(stage ${BUILD}/dist/${name})
+# The programs and DLLs as delivered: stripped, and signed when asked
+# (kit/deliver.cmake makes them).
+set(DELIVERED ${BUILD}/deliver/${name})
 
 # The kit's files, by the folder they go to.
 set(folders x86 x64 include standins/x86 standins/x64 standins/include samples samples/regfree docs .)
 # The reference explorer: its sources, both widths' programs beside the
 # stand-ins, and the pictures its README section shows.
 list(APPEND folders samples/explorer pictures)
-set(x86 ${BIN}/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
-set(x64 ${BIN64}/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
+set(x86 ${DELIVERED}/x86/TQCExplorerSvcs.dll ${BUILD}/generated/TQCExplorerSvcs.tlb)
+set(x64 ${DELIVERED}/x64/TQCExplorerSvcs.dll ${X64}/generated/TQCExplorerSvcs.tlb)
 set(include
     ${SOURCE}/userservices/tqcexplorersvcs/server/TQCExplorerSvcs.idl
     ${BUILD}/kit-include/TQCExplorerSvcs.h ${BUILD}/kit-include/TQCExplorerSvcs_i.c
     ${SOURCE}/userservices/tqcexplorersvcs/core/OutsideContract.idl
     ${BUILD}/kit-include/OutsideContract.h ${BUILD}/kit-include/OutsideContract_i.c)
-set(standins/x86 ${BIN}/TQStandIns.dll ${BIN}/TQSampleProject.xml ${BIN}/TQDatasheetClient.exe)
-set(standins/x64 ${BIN64}/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${BIN64}/TQDatasheetClient.exe)
+set(standins/x86 ${DELIVERED}/standins/x86/TQStandIns.dll ${BIN}/TQSampleProject.xml ${DELIVERED}/standins/x86/TQDatasheetClient.exe)
+set(standins/x64 ${DELIVERED}/standins/x64/TQStandIns.dll ${BIN64}/TQSampleProject.xml ${DELIVERED}/standins/x64/TQDatasheetClient.exe)
 set(standins/include ${SOURCE}/standins/TQStandIns.idl ${BUILD}/kit-include/standins/TQStandIns.h
     ${BUILD}/kit-include/standins/TQStandIns_i.c ${SOURCE}/standins/standincodes.h)
 set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js ${SOURCE}/kit/samples/client.cpp)
@@ -30,8 +33,8 @@ set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
 file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/samples/explorer/*.h
      ${SOURCE}/kit/samples/explorer/explorer.rc ${SOURCE}/kit/samples/explorer/explorer.manifest)
 file(GLOB pictures ${SOURCE}/kit/pictures/*.png)
-list(APPEND standins/x86 ${BIN}/TQExplorer.exe)
-list(APPEND standins/x64 ${BIN64}/TQExplorer.exe)
+list(APPEND standins/x86 ${DELIVERED}/standins/x86/TQExplorer.exe)
+list(APPEND standins/x64 ${DELIVERED}/standins/x64/TQExplorer.exe)
 # The CMake package: find_package(TQCExplorerSvcs) with the kit on CMAKE_PREFIX_PATH.
 list(APPEND folders cmake)
 set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)

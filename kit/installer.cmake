@@ -7,13 +7,25 @@
 # the type library, all read from the IDL, the registry script and the
 # built type library.
 #
-# The keys both widths share (the ProgIDs, the type library's version key
-# and flags) form one component with the same identifier in both packages,
-# so that Windows Installer keeps them while either package is installed.
+# The keys both widths share (the ProgIDs, the type library's version key,
+# its flags and help folder) form one component with the same identifier in
+# both packages, so that Windows Installer keeps them while either package
+# is installed, as both wrote them.
+#
+# The DLL is the delivered one (kit/deliver.cmake: stripped, signed when
+# asked). The package's version is derived from the DLL's file version
+# (cmake/Version.cmake), its product code from that version and the width;
+# a later build of a width replaces an earlier one (a major upgrade: the
+# earlier product is removed first), and an earlier one is refused where a
+# later one is installed. The packages are signed last, when SIGN_PKCS12 and
+# SIGN_PASSWORD_FILE are given (kit/Signing.cmake).
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -DX64=<64-bit tree>
-#       -DBIN=<build/bin> -DBIN64=<build/bin64> -P kit/installer.cmake
+#       -DBIN=<build/bin> -DBIN64=<build/bin64> [-DSIGN_...] -P kit/installer.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/Registration.cmake)
+include(${SOURCE}/cmake/Version.cmake)
+include(${SOURCE}/kit/Signing.cmake)
+tq_signing(sign)
 # wixl writes the package; msibuild (msitools) sets its package code, and
 # faketime gives wixl the commit's time as the clock, which it writes into
 # the summary information (wixl has no option for either).
@@ -32,11 +44,9 @@ set(rc ${server}/TQCExplorerSvcs.rc)
 
 # The installer's own identities: the upgrade codes and the component
 # identifiers stay the same from version to version; the product codes
-# belong to this version.
+# belong to one version (below).
 set(upgrade_code_x86 6F0C2A51-3B7E-4D1A-9E55-0B8D2C7A4E11)
 set(upgrade_code_x64 6F0C2A51-3B7E-4D1A-9E55-0B8D2C7A4E64)
-set(product_code_x86 A3D94E27-5C10-4B8F-8A62-17E0F5C3B811)
-set(product_code_x64 A3D94E27-5C10-4B8F-8A62-17E0F5C3B864)
 set(files_component_x86 C1B27F40-8E2D-4C55-A1F3-6D9E0B4A7211)
 set(files_component_x64 C1B27F40-8E2D-4C55-A1F3-6D9E0B4A7264)
 set(class_component_x86 D8E31A6C-2F47-4B90-B5C8-3A1F6E9D0C11)
@@ -51,10 +61,15 @@ tq_idl_uuid(libid ${idl} library TQCExplorerSvcs)
 tq_idl_version(major minor ${idl} TQCExplorerSvcs)
 tq_idl_helpstring(library_text ${idl} library TQCExplorerSvcs)
 tq_idl_dual_interfaces(dual_interfaces ${idl})
-tq_rc_file_version(file_version ${rc})
+# The build number the trees were built with (make BUILD_NUMBER=<n>).
+load_cache(${BUILD} READ_WITH_PREFIX cache_ TQ_BUILD_NUMBER)
+if("${cache_TQ_BUILD_NUMBER}" STREQUAL "")
+    message(FATAL_ERROR "${BUILD} holds no build number; build first (make)")
+endif()
+tq_rc_file_version(file_version ${rc} ${cache_TQ_BUILD_NUMBER})
+tq_package_version(product_version ${file_version})
 file(STRINGS ${rc} company REGEX "VALUE \"CompanyName\"")
 string(REGEX REPLACE ".*\"CompanyName\", \"([^\"]*)\".*" "\\1" company "${company}")
-string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)\\.[0-9]+\\.([0-9]+)$" "\\1.\\2.\\3" product_version ${file_version})
 math(EXPR major_hex "${major}" OUTPUT_FORMAT HEXADECIMAL)
 math(EXPR minor_hex "${minor}" OUTPUT_FORMAT HEXADECIMAL)
 string(REGEX REPLACE "^0x" "" major_hex ${major_hex})
@@ -104,14 +119,21 @@ foreach(width x86 x64)
         set(platform win64)
         set(win64 " Win64=\"yes\"")
     endif()
-    set(dll ${bin}/TQCExplorerSvcs.dll)
+    set(dll ${BUILD}/deliver/TQCExplorerSvcs-${major}.${minor}/${width}/TQCExplorerSvcs.dll)
+    if(NOT EXISTS ${dll})
+        message(FATAL_ERROR "the package needs ${dll} (kit/deliver.cmake makes it)")
+    endif()
+    # A product code of its own for each version and width, the same for
+    # every build of them.
+    string(UUID product_code_${width} NAMESPACE ${upgrade_code_${width}} NAME "${product_version} ${width}" TYPE SHA1 UPPER)
     set(tlb ${tree}/generated/TQCExplorerSvcs.tlb)
     # wixl takes its files by paths relative to where it runs.
     set(stage ${BUILD}/installer)
     set(msi ${BUILD}/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi)
     if(EXISTS ${msi} AND NOT ${dll} IS_NEWER_THAN ${msi} AND NOT ${tlb} IS_NEWER_THAN ${msi}
        AND NOT ${rgs} IS_NEWER_THAN ${msi} AND NOT ${idl} IS_NEWER_THAN ${msi}
-       AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${msi})
+       AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${msi} AND NOT ${SOURCE}/cmake/Version.cmake IS_NEWER_THAN ${msi}
+       AND NOT ${BUILD}/CMakeCache.txt IS_NEWER_THAN ${msi})
         continue()
     endif()
 
@@ -142,9 +164,13 @@ foreach(width x86 x64)
     string(APPEND shared "${xml}")
     row_xml(xml "${typelib_key}\\409\\${platform}||@MODULE@" "${win64}")
     string(APPEND class "${xml}")
-    # RegisterTypeLib without a help directory names the library's folder.
-    row_xml(xml "${typelib_key}\\HELPDIR||[INSTALLDIR]" "${win64}")
-    string(APPEND class "${xml}")
+    # The library names no help file and registration gives no help
+    # directory. RegisterTypeLib would name the library's folder, which
+    # differs between the widths; the packages share the version key, so
+    # both write the help folder the same way, as a key without a value, and
+    # removing either leaves the other's as it wrote it.
+    row_xml(xml "${typelib_key}\\HELPDIR|+|" "${win64}")
+    string(APPEND shared "${xml}")
     # RegisterTypeLib of either width writes the interface keys into both
     # registry views. The 32-bit view's are one component with the same
     # identifier in both packages; only the x64 package can write the
@@ -185,6 +211,7 @@ ${interfaces_64}          </Component>\n")
     string(SHA256 rows_hash "${shared}${class}${interfaces_components}${product_version}${width}")
     string(UUID package_code NAMESPACE ${product_code_${width}} NAME "${dll_hash}${tlb_hash}${rows_hash}" TYPE SHA1 UPPER)
 
+    file(MAKE_DIRECTORY ${BUILD}/dist)
     file(REMOVE_RECURSE ${stage}/${width})
     file(COPY ${dll} ${tlb} DESTINATION ${stage}/${width})
     # The cabinet dates each file with its modification time.
@@ -196,6 +223,7 @@ ${interfaces_64}          </Component>\n")
            Version=\"${product_version}\" Manufacturer=\"${company}\" Language=\"1033\">
     <Package Id=\"${package_code}\" InstallerVersion=\"200\" Compressed=\"yes\" InstallScope=\"perMachine\"
              Description=\"TQCExplorerSvcs ${major}.${minor} (${width})\" Manufacturer=\"${company}\"/>
+    <MajorUpgrade DowngradeErrorMessage=\"TQCExplorerSvcs ${major}.${minor} (${width}) of a later build is already installed; remove it first to install build ${cache_TQ_BUILD_NUMBER}.\"/>
     <Media Id=\"1\" Cabinet=\"TQCExplorerSvcs.cab\" EmbedCab=\"yes\"/>
     <Directory Id=\"TARGETDIR\" Name=\"SourceDir\">
       <Directory Id=\"${program_files}\">
@@ -235,6 +263,19 @@ ${interfaces_refs}    </Feature>
         RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "msibuild could not set the package code of ${msi}:\n${output}")
+    endif()
+    # wixl writes no file version (and a hash, meant for unversioned files):
+    # Windows Installer replaces a versioned file by comparing versions.
+    execute_process(COMMAND ${MSIBUILD} ${msi}
+        -q "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = 'TQCExplorerSvcs.dll'"
+        -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'TQCExplorerSvcs.dll'"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "msibuild could not write the file version into ${msi}:\n${output}")
+    endif()
+    if(sign)
+        tq_sign(${msi} ${msi}.signed ${msi})
+        file(RENAME ${msi}.signed ${msi})
     endif()
     message("dist: build/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi")
 endforeach()

@@ -1,9 +1,12 @@
 #!/bin/sh
 # The installer packages, in a fresh prefix, each width installed and
-# removed with its own msiexec. Each package writes what regsvr32 of its
-# width writes (compared as registry exports) and its client reaches the
-# installed copy; removing it leaves no key and no file. Both installed side
-# by side, removing either leaves the other working, in both orders.
+# removed with its own msiexec. Each package writes the registration the
+# library is specified with (written out here, not read from its registry
+# script) and what regsvr32 of its width writes (compared as registry
+# exports), and its client reaches the installed copy; removing it leaves no
+# key and no file. Both installed side by side, removing either leaves the
+# other working and its keys exactly as its own install wrote them, in both
+# orders.
 # Installing a package a second time and removing one that is not installed
 # leave the registry as it was.
 # Usage: installer-test.sh <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist>
@@ -12,39 +15,8 @@ work=$1 bin_32=$2 bin_64=$3 wine64=$4 dist=$5
 . "$(dirname "$0")/deploy-common.sh"
 
 package_32=TQCExplorerSvcs-380.0-x86.msi package_64=TQCExplorerSvcs-380.0-x64.msi
-folder_32="$WINEPREFIX/drive_c/Program Files (x86)/TQCExplorerSvcs"
-folder_64="$WINEPREFIX/drive_c/Program Files/TQCExplorerSvcs"
-windows_folder_32='C:\Program Files (x86)\TQCExplorerSvcs' windows_folder_64='C:\Program Files\TQCExplorerSvcs'
 cp "$dist/$package_32" "$dist/$package_64" "$work/" || fail "no packages in $dist (make dist)"
-# The stand-ins the probe's workspace comes from, copied beside it.
-mkdir -p "$work/probe32" "$work/probe64"
-for width in 32 64; do
-    eval bin=\$bin_$width
-    cp "$bin/TQStandIns.dll" "$bin/TQSampleProject.xml" "$bin/tqc_activationprobe_plain.exe" "$work/probe$width/"
-done
-
-# Windows Installer keeps its own records under Classes\Installer; their
-# parent keys stay, empty, once the last product is removed, as on Windows.
-classes_of_products() {
-    classes "$1.all"
-    grep -v -E '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?\]$' "$1.all" >"$1"
-}
-msiexec() { # <width> <option> <package>: the exit code in $rc
-    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn </dev/null >/dev/null 2>&1)
-    rc=$?
-}
-regsvr() { # <width> [/u] <dll>
-    width=$1
-    shift
-    "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*: exit $?"
-}
-probe() { # <width>: the probe's output in $output
-    run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe
-}
-installed_files() { # <width>: the files in its program files folder, or nothing
-    eval folder=\$folder_$1
-    ls "$folder" 2>/dev/null | tr '\n' ' '
-}
+. "$(dirname "$0")/installer-common.sh"
 
 # Both widths of the stand-ins stay registered for the whole run, before the
 # first look at the registry, so that every comparison sees only what the
@@ -68,6 +40,9 @@ for width in 32 64; do
     comm -13 "$work/empty.txt" "$work/installed$width.txt" | grep -v '\\Classes\\Installer\\' >"$work/package$width.txt"
     probe $width
     expect "$arch client of the installed copy" "$reached"
+    expected_registration $width "$work/empty.txt" "$work/expected$width.txt"
+    same_registration "$work/expected$width.txt" "$work/package$width.txt" "the $arch package writes another registration"
+    echo "  $arch package: the $(grep -c '\] .' "$work/expected$width.txt") values the registration is specified with"
 
     # Installed a second time, the product is kept as it is; Wine's msi adds
     # the package's folder to the product's source list once more, which is
@@ -86,9 +61,10 @@ for width in 32 64; do
     same_classes "$work/empty.txt" "$work/removed.txt" "installing and removing $package"
     echo "  $arch package removed: no key and no file left"
 
-    # Windows answers ERROR_UNKNOWN_PRODUCT (1605); Wine 8's msi answers 0.
+    # Windows answers ERROR_UNKNOWN_PRODUCT (1605, 69 in a Unix exit
+    # status); Wine 8's msi answers 0.
     msiexec $width /x $package
-    [ $rc = 1605 ] || [ $rc = 0 ] || fail "removing $package when it is not installed: $rc"
+    [ $rc = 69 ] || [ $rc = 0 ] || fail "removing $package when it is not installed: $rc"
     classes_of_products "$work/again.txt"
     same_classes "$work/empty.txt" "$work/again.txt" "removing $package when it is not installed"
     echo "  $arch package removed when not installed: msiexec $rc, registry unchanged"
@@ -113,13 +89,15 @@ for width in 32 64; do
     fi
     regsvr $width /u "$windows_folder\\TQCExplorerSvcs.dll"
     rm -rf "$folder"
-    # Installer folders end in a backslash; RegisterTypeLib's HELPDIR does not.
-    sed 's/\(\\HELPDIR\] @=".*\)\\\\"$/\1"/' "$work/package$width.txt" >"$work/package$width.cmp"
-    if ! cmp -s "$work/regsvr$width.txt" "$work/package$width.cmp"; then
-        diff "$work/regsvr$width.txt" "$work/package$width.cmp"
+    # RegisterTypeLib names the library's folder as its help folder; the
+    # packages, which share that key between the widths, write it without a
+    # value (the library has no help file).
+    grep -v '\\HELPDIR\] @=' "$work/regsvr$width.txt" >"$work/regsvr$width.cmp"
+    if ! cmp -s "$work/regsvr$width.cmp" "$work/package$width.txt"; then
+        diff "$work/regsvr$width.cmp" "$work/package$width.txt"
         fail "the $arch package writes other keys than regsvr32 (<: regsvr32, >: package)"
     fi
-    echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.txt") values as regsvr32 writes"
+    echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.cmp") values as regsvr32 writes (its help folder aside)"
 done
 
 for order in "32 64" "64 32"; do
@@ -139,6 +117,11 @@ for order in "32 64" "64 32"; do
     [ $rc = 0 ] || fail "msiexec /x $package: $rc"
     probe $second
     expect "$second-bit client after removing the $first-bit package" "$reached"
+    classes_of_products "$work/remaining.txt"
+    comm -13 "$work/empty.txt" "$work/remaining.txt" | grep -v '\\Classes\\Installer\\' >"$work/remaining.keys"
+    same_registration "$work/package$second.txt" "$work/remaining.keys" \
+        "removing the $first-bit package changed the $second-bit one's registration"
+    echo "  the $second-bit registration as its own install wrote it"
     probe $first
     [ "$(printf '%s\n' "$output" | head -n 1)" = "CLASS 0x80040154" ] ||
         fail "the $first-bit class is still reachable after its package was removed: $output"

@@ -24,11 +24,18 @@ cd "$work" && cmake -E tar xf "$archive" || fail "the archive does not unpack"
 kit="$work/TQCExplorerSvcs-380.0"
 [ -d "$kit" ] || fail "the archive holds no TQCExplorerSvcs-380.0 folder"
 
-echo "the DLLs are the ones the tests ran"
+echo "the DLLs are the ones the tests ran, stripped of their debug information"
 for pair in "x86/TQCExplorerSvcs.dll $bin/TQCExplorerSvcs.dll" "x64/TQCExplorerSvcs.dll $bin64/TQCExplorerSvcs.dll" \
             "standins/x86/TQStandIns.dll $bin/TQStandIns.dll" "standins/x64/TQStandIns.dll $bin64/TQStandIns.dll"; do
     set -- $pair
-    cmp -s "$kit/$1" "$2" || fail "$1 differs from $2"
+    case $1 in *x64*) tools=x86_64-w64-mingw32 ;; *) tools=i686-w64-mingw32 ;; esac
+    # The kit's copy less its debug link is the built one less everything
+    # but what runs. strip and objcopy date the PE header they write with
+    # the clock unless SOURCE_DATE_EPOCH gives a time: both get the same.
+    SOURCE_DATE_EPOCH=0 $tools-strip --strip-all -o "$work/built.dll" "$2" &&
+        SOURCE_DATE_EPOCH=0 $tools-objcopy --remove-section .gnu_debuglink "$kit/$1" "$work/kit.dll" ||
+        fail "$1 cannot be compared"
+    cmp -s "$work/kit.dll" "$work/built.dll" || fail "$1 differs from $2"
 done
 
 echo "the documents name only paths the kit holds"

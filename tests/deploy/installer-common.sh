@@ -1,0 +1,105 @@
+# Sourced by the installer package tests after deploy-common.sh: each
+# width's program files folder, msiexec and regsvr32 of either width, the
+# activation probe of either width with the stand-ins beside it, and the
+# machine's classes without the parent keys Windows Installer leaves.
+# Usage: bin_32=<build/bin> bin_64=<build/bin64>; . installer-common.sh
+folder_32="$WINEPREFIX/drive_c/Program Files (x86)/TQCExplorerSvcs"
+folder_64="$WINEPREFIX/drive_c/Program Files/TQCExplorerSvcs"
+windows_folder_32='C:\Program Files (x86)\TQCExplorerSvcs' windows_folder_64='C:\Program Files\TQCExplorerSvcs'
+# The stand-ins the probe's workspace comes from, copied beside it.
+mkdir -p "$work/probe32" "$work/probe64"
+for width in 32 64; do
+    eval bin=\$bin_$width
+    cp "$bin/TQStandIns.dll" "$bin/TQSampleProject.xml" "$bin/tqc_activationprobe_plain.exe" "$work/probe$width/"
+done
+
+# Windows Installer keeps its own records under Classes\Installer; their
+# parent keys stay, empty, once the last product is removed, as on Windows.
+classes_of_products() {
+    classes "$1.all"
+    grep -v -E '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?\]$' "$1.all" >"$1"
+}
+msiexec() { # <width> <option> <package>: the exit code in $rc
+    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn </dev/null >/dev/null 2>&1)
+    rc=$?
+}
+regsvr() { # <width> [/u] <dll>
+    width=$1
+    shift
+    "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*: exit $?"
+}
+probe() { # <width>: the probe's output in $output
+    run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe
+}
+installed_files() { # <width>: the files in its program files folder, or nothing
+    eval folder=\$folder_$1
+    ls "$folder" 2>/dev/null | tr '\n' ' '
+}
+
+# expected_registration <width> <empty classes> <out>: the keys and values a
+# package of the width writes, in the form classes() prints and without what
+# <empty classes> already holds, written from what the library's
+# registration is specified to write, not from its registry script: the
+# ProgIDs and the class (with the installed path), then the type library as
+# the platform's RegisterTypeLib writes it (as measured under Wine 8: its
+# TypeLib key is shared by both views and shows under both names, its
+# FLAGS have the loaded-from-disk bit; the packages write the help folder
+# as a key without a value), and the dual interface's keys in the views the
+# package can write (the 32-bit view for both, the 64-bit one too for x64).
+clsid='{EA68CD3C-BD23-4A53-92A2-1D212F460E7A}' libid='{832190E3-A8E0-402A-AEE2-93C25806E97B}'
+iid='{EB5C9474-24FD-4420-80F5-D6361525BEB5}' progid=TQCExplorerSvcs.TQCExplorerServices
+expected_registration() {
+    classes_root='HKEY_LOCAL_MACHINE\Software\Classes'
+    if [ $1 = 32 ]; then
+        class_view="$classes_root\\Wow6432Node" interface_views="$classes_root\\Wow6432Node" platform=win32
+        module='C:\\Program Files (x86)\\TQCExplorerSvcs\\TQCExplorerSvcs.dll'
+    else
+        class_view=$classes_root interface_views="$classes_root $classes_root\\Wow6432Node" platform=win64
+        module='C:\\Program Files\\TQCExplorerSvcs\\TQCExplorerSvcs.dll'
+    fi
+    # key|value name (@ for the unnamed value, nothing for a key without values)|data
+    {
+        printf '%s\n' "$classes_root\\$progid.380|@|TQCExplorerServices Class"
+        printf '%s\n' "$classes_root\\$progid.380\\CLSID|@|$clsid"
+        printf '%s\n' "$classes_root\\$progid|@|TQCExplorerServices Class"
+        printf '%s\n' "$classes_root\\$progid\\CLSID|@|$clsid"
+        printf '%s\n' "$classes_root\\$progid\\CurVer|@|$progid.380"
+        printf '%s\n' "$class_view\\CLSID\\$clsid|@|TQCExplorerServices Class"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\ProgID|@|$progid.380"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\VersionIndependentProgID|@|$progid"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\Programmable||"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\InprocServer32|@|$module"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\InprocServer32|ThreadingModel|Apartment"
+        printf '%s\n' "$class_view\\CLSID\\$clsid\\TypeLib|@|$libid"
+        for typelib in Typelib Wow6432Node\\TypeLib; do
+            key="$classes_root\\$typelib\\$libid\\17c.0"
+            printf '%s\n' "$key|@|TQCExplorerSvcs Version 38.0"
+            printf '%s\n' "$key\\FLAGS|@|8"
+            printf '%s\n' "$key\\HELPDIR||"
+            printf '%s\n' "$key\\409\\$platform|@|$module"
+        done
+        for view in $interface_views; do
+            key="$view\\Interface\\$iid"
+            printf '%s\n' "$key|@|ITQCExplorerServices"
+            printf '%s\n' "$key\\ProxyStubClsid|@|{00020424-0000-0000-C000-000000000046}"
+            printf '%s\n' "$key\\ProxyStubClsid32|@|{00020424-0000-0000-C000-000000000046}"
+            printf '%s\n' "$key\\TypeLib|@|$libid"
+            printf '%s\n' "$key\\TypeLib|Version|17c.0"
+        done
+    } | awk -F'|' '
+        # Every key and the keys above it up to the classes, then the value.
+        {
+            n = split($1, parts, "\\\\")
+            key = parts[1]
+            for (i = 2; i <= n; i++) { key = key "\\" parts[i]; if (i >= 3) print "[" key "]" }
+            if ($2 == "@") print "[" $1 "] @=\"" $3 "\""
+            else if ($2 != "") print "[" $1 "] \"" $2 "\"=\"" $3 "\""
+        }' | sort -u | comm -13 "$2" - >"$3"
+}
+# same_registration <expected> <got> <what>: the two are the same.
+same_registration() {
+    if ! cmp -s "$1" "$2"; then
+        diff "$1" "$2"
+        fail "$3 (<: expected, >: written)"
+    fi
+}
