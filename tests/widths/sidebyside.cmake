@@ -69,11 +69,20 @@ function(snapshot out)
     set(text "")
     foreach(width 32 64)
         foreach(key IN LISTS own_keys)
-            execute_process(COMMAND ${loader_${width}} ${system_${width}}/reg.exe query ${key} /s
-                OUTPUT_VARIABLE output RESULT_VARIABLE rc ERROR_QUIET)
+            # reg exits 1 for a key that is not there; anything else is reg
+            # itself failing (seen once on a loaded machine), asked again.
+            foreach(attempt 1 2 3)
+                execute_process(COMMAND ${loader_${width}} ${system_${width}}/reg.exe query ${key} /s
+                    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
+                if(rc EQUAL 0 OR rc EQUAL 1)
+                    break()
+                endif()
+            endforeach()
             string(REPLACE "\r" "" output "${output}")
-            if(NOT rc EQUAL 0)
+            if(rc EQUAL 1)
                 set(output "(none)\n")
+            elseif(NOT rc EQUAL 0)
+                message(FATAL_ERROR "${width}-bit reg query ${key} failed (exit ${rc}):\n${output}${errors}")
             endif()
             string(APPEND text "${width}-bit view, ${key}:\n${output}")
         endforeach()
