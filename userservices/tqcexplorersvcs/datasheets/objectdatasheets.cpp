@@ -163,6 +163,7 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
                                                                        LONG objOid, SAFEARRAY** datasheetsOIds,
                                                                        SAFEARRAY** datasheetsStatuses)
 {
+    if (!ReadyToThrow()) return E_OUTOFMEMORY;
     CActivity activity;
     activity.Begin(kActivity, 1);
     CGatheredDocuments created;
