@@ -200,12 +200,12 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
 
         ITQCExplorerServices* self = this;
         for (ULONG step = 0; step < bounds.Count(); ++step) {
-            const LONG index = bounds.IndexAt(step);
+            const LONGLONG index = bounds.IndexAt(step);
             // The dialog's VT_I4 elements, read as their 32 bits.
             const LONG position = static_cast<LONG>(selection.At(index));
             if (position < 0 || static_cast<size_t>(position) >= documentInfoList.size()) {
                 activity.Fail(E_INVALIDARG,
-                              L"%ls: the chosen row %ld at index %ld is not a row of the datasheet list (%llu rows)",
+                              L"%ls: the chosen row %ld at index %lld is not a row of the datasheet list (%llu rows)",
                               selection.Name().Text(), position, index,
                               static_cast<unsigned long long>(documentInfoList.size()));
             }
