@@ -49,6 +49,12 @@ using CallocFunction = void*(__cdecl*)(size_t, size_t);
 using ReallocFunction = void*(__cdecl*)(void*, size_t);
 using StrdupFunction = char*(__cdecl*)(const char*);
 
+using SysAllocStringFunction = BSTR(WINAPI*)(const OLECHAR*);
+using SysAllocStringLenFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
+using VariantChangeTypeFunction = HRESULT(WINAPI*)(VARIANTARG*, const VARIANTARG*, USHORT, VARTYPE);
+using SafeArrayCopyFunction = HRESULT(WINAPI*)(SAFEARRAY*, SAFEARRAY**);
+using SafeArrayCreateVectorFunction = SAFEARRAY*(WINAPI*)(VARTYPE, LONG, ULONG);
+
 struct AllocationFault
 {
     std::atomic<bool> armed{false};
@@ -58,6 +64,11 @@ struct AllocationFault
     CallocFunction calloc = nullptr;
     ReallocFunction realloc = nullptr;
     StrdupFunction strdup = nullptr;
+    SysAllocStringFunction sysAllocString = nullptr;
+    SysAllocStringLenFunction sysAllocStringLen = nullptr;
+    VariantChangeTypeFunction variantChangeType = nullptr;
+    SafeArrayCopyFunction safeArrayCopy = nullptr;
+    SafeArrayCreateVectorFunction safeArrayCreateVector = nullptr;
 };
 AllocationFault g_fault;
 
@@ -91,6 +102,77 @@ char* __cdecl FailingStrdup(const char* text)
     return FailsNow() ? nullptr : g_fault.strdup(text);
 }
 
+BSTR WINAPI FailingSysAllocString(const OLECHAR* text)
+{
+    return FailsNow() ? nullptr : g_fault.sysAllocString(text);
+}
+
+BSTR WINAPI FailingSysAllocStringLen(const OLECHAR* text, UINT length)
+{
+    return FailsNow() ? nullptr : g_fault.sysAllocStringLen(text, length);
+}
+
+HRESULT WINAPI FailingVariantChangeType(VARIANTARG* out, const VARIANTARG* in, USHORT flags, VARTYPE type)
+{
+    return FailsNow() ? E_OUTOFMEMORY : g_fault.variantChangeType(out, in, flags, type);
+}
+
+HRESULT WINAPI FailingSafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy)
+{
+    if (!FailsNow()) return g_fault.safeArrayCopy(array, copy);
+    *copy = nullptr;
+    return E_OUTOFMEMORY;
+}
+
+SAFEARRAY* WINAPI FailingSafeArrayCreateVector(VARTYPE type, LONG lower, ULONG count)
+{
+    return FailsNow() ? nullptr : g_fault.safeArrayCreateVector(type, lower, count);
+}
+
+// Where the allocations that fail come from.
+enum class Source
+{
+    // The C runtime the library imports: its own heap, the C++ runtime's.
+    RuntimeHeap,
+    // The platform's functions the library calls that allocate (texts,
+    // arrays, conversions), failing as they do when memory runs out.
+    PlatformAllocations,
+};
+
+// The platform's allocating functions the library imports, replaced.
+class PlatformPatches
+{
+public:
+    explicit PlatformPatches(HMODULE library)
+        : m_sysAllocString(library, L"oleaut32.dll", "SysAllocString",
+                           reinterpret_cast<const void*>(&FailingSysAllocString)),
+          m_sysAllocStringLen(library, L"oleaut32.dll", "SysAllocStringLen",
+                              reinterpret_cast<const void*>(&FailingSysAllocStringLen)),
+          m_variantChangeType(library, L"oleaut32.dll", "VariantChangeType",
+                              reinterpret_cast<const void*>(&FailingVariantChangeType)),
+          m_safeArrayCopy(library, L"oleaut32.dll", "SafeArrayCopy", reinterpret_cast<const void*>(&FailingSafeArrayCopy)),
+          m_safeArrayCreateVector(library, L"oleaut32.dll", "SafeArrayCreateVector",
+                                  reinterpret_cast<const void*>(&FailingSafeArrayCreateVector))
+    {
+        g_fault.sysAllocString = OriginalOf<SysAllocStringFunction>(m_sysAllocString);
+        g_fault.sysAllocStringLen = OriginalOf<SysAllocStringLenFunction>(m_sysAllocStringLen);
+        g_fault.variantChangeType = OriginalOf<VariantChangeTypeFunction>(m_variantChangeType);
+        g_fault.safeArrayCopy = OriginalOf<SafeArrayCopyFunction>(m_safeArrayCopy);
+        g_fault.safeArrayCreateVector = OriginalOf<SafeArrayCreateVectorFunction>(m_safeArrayCreateVector);
+    }
+    bool Replaced() const
+    {
+        return m_sysAllocString.Slots() == 1 && m_sysAllocStringLen.Slots() == 1 && m_variantChangeType.Slots() == 1;
+    }
+
+private:
+    ImportPatch m_sysAllocString;
+    ImportPatch m_sysAllocStringLen;
+    ImportPatch m_variantChangeType;
+    ImportPatch m_safeArrayCopy;
+    ImportPatch m_safeArrayCreateVector;
+};
+
 // Every allocation entry of the C runtime the library imports, replaced.
 class AllocationPatches
 {
@@ -107,7 +189,7 @@ public:
         g_fault.strdup = OriginalOf<StrdupFunction>(m_strdup);
     }
     // The library allocates through malloc at least; the others where it imports them.
-    bool MallocReplaced() const { return m_malloc.Slots() == 1; }
+    bool Replaced() const { return m_malloc.Slots() == 1; }
 
 private:
     ImportPatch m_malloc;
@@ -268,6 +350,12 @@ HRESULT CallGetObjectAttributes(ITQCExplorerServices* services, IDispatch* works
     return hr;
 }
 
+HRESULT CallAddFolderContent(ITQCExplorerServices* services, IDispatch* workspace, Transcript&)
+{
+    OwnedArray ids{NewVariantArray({L"5", L"7"})};
+    return services->AddFolderContent(workspace, 12, ids.array);
+}
+
 HRESULT CallListDatasheetsByTemplate(ITQCExplorerServices* services, IDispatch* workspace, Transcript& results)
 {
     SentinelBstr result;
@@ -311,6 +399,8 @@ const Scenario kScenarios[] = {
     {"GetUnitOptions, Execute failing", FailExecute, CallGetUnitOptions, kServiceFailure},
     {"GetObjectAttributes", NothingToPrepare, CallGetObjectAttributes, S_OK},
     {"GetObjectAttributes, Execute failing", FailExecute, CallGetObjectAttributes, kServiceFailure},
+    {"AddFolderContent", NothingToPrepare, CallAddFolderContent, S_OK},
+    {"AddFolderContent, Execute failing", FailExecute, CallAddFolderContent, kServiceFailure},
     {"ListDatasheetsByTemplate", NothingToPrepare, CallListDatasheetsByTemplate, S_OK},
     {"ListDatasheetsByTemplate, Execute failing", FailExecute, CallListDatasheetsByTemplate, kServiceFailure},
     {"CreateDatasheetsByObject, both rows chosen", ChooseBothRows, CallCreateDatasheetsByObject, S_OK},
@@ -334,6 +424,7 @@ const Scenario kScenarios[] = {
 struct SweepRun
 {
     const Scenario* scenario = nullptr;
+    Source source = Source::RuntimeHeap;
     long failing = -1;   // the allocation that fails, from 0
     HMODULE library = nullptr;
     HANDLE go = nullptr;
@@ -397,10 +488,14 @@ void RunOnce(SweepRun& run, const std::wstring& libraryPath)
     run.library = LoadLibraryW(libraryPath.c_str());
     bool patched = false;
     {
-        std::unique_ptr<AllocationPatches> patches;
-        if (run.library) {
-            patches = std::make_unique<AllocationPatches>(run.library);
-            patched = patches->MallocReplaced();
+        std::unique_ptr<AllocationPatches> heap;
+        std::unique_ptr<PlatformPatches> platform;
+        if (run.library && run.source == Source::RuntimeHeap) {
+            heap = std::make_unique<AllocationPatches>(run.library);
+            patched = heap->Replaced();
+        } else if (run.library) {
+            platform = std::make_unique<PlatformPatches>(run.library);
+            patched = platform->Replaced();
         }
         SetEvent(run.go);
         if (WaitForSingleObject(thread, kRunTimeoutMs) != WAIT_OBJECT_0) SayWhereAndExit("no end in time");
@@ -408,7 +503,7 @@ void RunOnce(SweepRun& run, const std::wstring& libraryPath)
     CloseHandle(thread);
     CloseHandle(run.go);
     ASSERT_NE(nullptr, run.library) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
-    ASSERT_TRUE(patched) << "the library allocates through the malloc it imports";
+    ASSERT_TRUE(patched) << "the library allocates through the functions it imports";
     using CanUnloadNow = HRESULT(WINAPI*)();
     const auto canUnloadNow =
         reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(GetProcAddress(run.library, "DllCanUnloadNow")));
@@ -434,18 +529,21 @@ protected:
 
 // An allocation that fails may be made good by the runtime (an exception
 // object then comes from its emergency reserve); a call that answers S_OK
-// must then have done all of its work, exactly as with nothing failing.
-TEST_P(OutOfMemoryTest, EveryFailingAllocationEndsInAnHresult)
+// must then have done all of its work, exactly as with nothing failing. A
+// call that loses work for want of memory answers E_OUTOFMEMORY; on the
+// failure path it may answer the failure it reports instead (where the
+// steps whose outcome is ignored, such as closing what was gathered, are lost).
+void Sweep(const Scenario& scenario, Source source)
 {
-    const Scenario& scenario = GetParam();
     const char* path = std::getenv("TQ_DLL");
     ASSERT_TRUE(path && *path) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
     const std::wstring libraryPath(path, path + std::strlen(path));
 
     SweepRun complete;
     complete.scenario = &scenario;
+    complete.source = source;
     RunOnce(complete, libraryPath);
-    if (HasFatalFailure()) return;
+    if (testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(complete.created);
     ASSERT_EQ(scenario.completed, complete.hr) << "with no allocation failing";
     ASSERT_FALSE(complete.allocationFailed);
@@ -455,9 +553,10 @@ TEST_P(OutOfMemoryTest, EveryFailingAllocationEndsInAnHresult)
         ASSERT_LT(failing, kMostAllocations) << "the call did not complete";
         SweepRun run;
         run.scenario = &scenario;
+        run.source = source;
         run.failing = failing;
         RunOnce(run, libraryPath);
-        if (HasFatalFailure()) return;
+        if (testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(nullptr, GetModuleHandleW(libraryPath.c_str())) << "the library stayed loaded";
         ASSERT_TRUE(run.created) << "allocation " << failing;
         EXPECT_EQ(0, run.objectsLeft) << "allocation " << failing << ": doubles left alive";
@@ -466,18 +565,28 @@ TEST_P(OutOfMemoryTest, EveryFailingAllocationEndsInAnHresult)
             EXPECT_EQ(complete.transcript, run.transcript);
             break;
         }
-        if (run.hr == scenario.completed) {
+        if (run.hr == scenario.completed && SUCCEEDED(run.hr)) {
             // Made good: the same work done, the same results written.
             EXPECT_EQ(complete.transcript, run.transcript) << "allocation " << failing << " failed";
-        } else {
+        } else if (run.hr != scenario.completed) {
             EXPECT_EQ(E_OUTOFMEMORY, run.hr) << "allocation " << failing << " failed";
         }
     }
     // A failure is reported in texts built on the heap: the sweep reaches it.
-    if (FAILED(scenario.completed)) {
+    if (FAILED(scenario.completed) && source == Source::RuntimeHeap) {
         EXPECT_GT(failing, 0) << "the failure path allocated nothing";
     }
     std::printf("[ sweep    ] %s: %ld allocations\n", scenario.name, failing);
+}
+
+TEST_P(OutOfMemoryTest, EveryFailingAllocationOfTheRuntimeHeapEndsInAnHresult)
+{
+    Sweep(GetParam(), Source::RuntimeHeap);
+}
+
+TEST_P(OutOfMemoryTest, EveryFailingAllocationOfThePlatformEndsInAnHresult)
+{
+    Sweep(GetParam(), Source::PlatformAllocations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, OutOfMemoryTest, testing::ValuesIn(kScenarios),
