@@ -137,6 +137,24 @@ enum class Source
     // The platform's functions the library calls that allocate (texts,
     // arrays, conversions), failing as they do when memory runs out.
     PlatformAllocations,
+    // Only the platform's conversions of values.
+    Conversions,
+};
+
+// The platform's conversion of values, replaced.
+class ConversionPatch
+{
+public:
+    explicit ConversionPatch(HMODULE library)
+        : m_variantChangeType(library, L"oleaut32.dll", "VariantChangeType",
+                              reinterpret_cast<const void*>(&FailingVariantChangeType))
+    {
+        g_fault.variantChangeType = OriginalOf<VariantChangeTypeFunction>(m_variantChangeType);
+    }
+    bool Replaced() const { return m_variantChangeType.Slots() == 1; }
+
+private:
+    ImportPatch m_variantChangeType;
 };
 
 // The platform's allocating functions the library imports, replaced.
@@ -481,6 +499,8 @@ void RunOnce(SweepRun& run, const std::wstring& libraryPath)
 {
     std::snprintf(g_position, sizeof(g_position), "\"%s\" with allocation %ld failing", run.scenario->name,
                   run.failing);
+    std::signal(SIGABRT, &OnAbort);
+    SetUnhandledExceptionFilter(&OnUnhandled);
     run.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(nullptr, run.go);
     HANDLE thread = CreateThread(nullptr, 0, &RunOnThread, &run, 0, nullptr);
@@ -490,12 +510,16 @@ void RunOnce(SweepRun& run, const std::wstring& libraryPath)
     {
         std::unique_ptr<AllocationPatches> heap;
         std::unique_ptr<PlatformPatches> platform;
+        std::unique_ptr<ConversionPatch> conversions;
         if (run.library && run.source == Source::RuntimeHeap) {
             heap = std::make_unique<AllocationPatches>(run.library);
             patched = heap->Replaced();
-        } else if (run.library) {
+        } else if (run.library && run.source == Source::PlatformAllocations) {
             platform = std::make_unique<PlatformPatches>(run.library);
             patched = platform->Replaced();
+        } else if (run.library) {
+            conversions = std::make_unique<ConversionPatch>(run.library);
+            patched = conversions->Replaced();
         }
         SetEvent(run.go);
         if (WaitForSingleObject(thread, kRunTimeoutMs) != WAIT_OBJECT_0) SayWhereAndExit("no end in time");
@@ -519,12 +543,6 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
 
 class OutOfMemoryTest : public testing::TestWithParam<Scenario>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        std::signal(SIGABRT, &OnAbort);
-        SetUnhandledExceptionFilter(&OnUnhandled);
-    }
 };
 
 // An allocation that fails may be made good by the runtime (an exception
@@ -587,6 +605,35 @@ TEST_P(OutOfMemoryTest, EveryFailingAllocationOfTheRuntimeHeapEndsInAnHresult)
 TEST_P(OutOfMemoryTest, EveryFailingAllocationOfThePlatformEndsInAnHresult)
 {
     Sweep(GetParam(), Source::PlatformAllocations);
+}
+
+// A list element whose conversion runs out of memory is not an element that
+// cannot be converted: the member fails and sends nothing, for each of the
+// two elements, in each flavour of list.
+TEST(ListElementTest, AConversionThatRunsOutOfMemoryFailsTheMemberAndSendsNothing)
+{
+    const char* path = std::getenv("TQ_DLL");
+    ASSERT_TRUE(path && *path) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
+    const std::wstring libraryPath(path, path + std::strlen(path));
+    const Scenario scenarios[] = {
+        {"GetObjectAttributes with the cases 3 and 4", NothingToPrepare, CallGetObjectAttributes, S_OK},
+        {"AddFolderContent with the identifiers 5 and 7", NothingToPrepare, CallAddFolderContent, S_OK},
+    };
+    for (const Scenario& scenario : scenarios) {
+        for (long element = 0; element < 2; ++element) {
+            SCOPED_TRACE(std::string(scenario.name) + ", element " + std::to_string(element));
+            SweepRun run;
+            run.scenario = &scenario;
+            run.source = Source::Conversions;
+            run.failing = element;
+            RunOnce(run, libraryPath);
+            ASSERT_TRUE(run.created);
+            ASSERT_TRUE(run.allocationFailed) << "the elements are converted by the platform";
+            EXPECT_EQ(E_OUTOFMEMORY, run.hr);
+            for (const std::wstring& record : run.transcript) EXPECT_NE(L"ws.Execute(0)", record);
+            EXPECT_EQ(0, run.objectsLeft);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, OutOfMemoryTest, testing::ValuesIn(kScenarios),

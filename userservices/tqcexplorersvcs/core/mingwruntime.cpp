@@ -43,8 +43,8 @@ DWORD Slot() noexcept
 }
 
 // Frees the slot when the library (or program) is unloaded, so that no
-// thread that ends later calls back into code that is gone; the slot's
-// blocks are freed with it.
+// thread that ends later calls back into code that is gone; the platform
+// hands the blocks still held to the callback then.
 struct SlotRelease
 {
     ~SlotRelease()
