@@ -12,7 +12,10 @@ namespace {
 const VARTYPE kElementTypes[] = {VT_I2,  VT_I4,   VT_R4, VT_R8,      VT_CY,  VT_DATE, VT_BSTR, VT_DISPATCH,
                                  VT_ERROR, VT_BOOL, VT_VARIANT, VT_UNKNOWN, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2,
                                  VT_UI4, VT_I8,   VT_UI8, VT_INT, VT_UINT};
-const LONG kLowerBounds[] = {0, -5, LONG(INT_MIN), LONG(INT_MAX - 1)};
+// The last two at the top of the index range: with 2 elements per dimension
+// the platform's upper bound of the first is LONG's largest value, then it
+// wraps past it; either way every element is read.
+const LONG kLowerBounds[] = {0, -5, LONG(INT_MIN), LONG(INT_MAX - 1), LONG(INT_MAX)};
 
 enum class Shape
 {

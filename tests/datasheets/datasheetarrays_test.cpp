@@ -164,8 +164,8 @@ TEST(DatasheetArraysTest, ACopyCountsAndReadsByIndexValue)
         EXPECT_NE(texts.Get(), copy.Get());
         const ArrayBounds bounds = copy.Bounds();
         EXPECT_EQ(-1, bounds.lower);
-        EXPECT_EQ(1, bounds.upper);
         EXPECT_EQ(3u, bounds.Count());
+        EXPECT_EQ(1, bounds.IndexAt(2));
         EXPECT_EQ(0, bounds.IndexAt(1));
         EXPECT_EQ(L"a", FromBstr(copy.TextAt(-1).Get()));
         EXPECT_EQ(nullptr, copy.TextAt(1).Get());
@@ -177,6 +177,29 @@ TEST(DatasheetArraysTest, ACopyCountsAndReadsByIndexValue)
                   ArgumentMessage([&] { copy.TextAt(INT_MAX); }));
         EXPECT_EQ(L"datasheetTemplateIds: the array does not hold elements of the expected type",
                   ArgumentMessage([&] { copy.LongAt(0); }));
+    });
+    EXPECT_EQ(S_OK, hr);
+}
+
+// From lower bound 0x7FFFFFFF the platform's upper bound wraps to LONG's
+// smallest value; the index values go on upwards instead.
+TEST(DatasheetArraysTest, ACopyPastTheTopOfTheIndexRangeIsReadByIndexValuesBeyondIt)
+{
+    TestArray texts = TextArray(LONG(INT_MAX), {L"a", L"b"});
+    TestArray longs = LongArray(LONG(INT_MAX), {10, 20});
+    HRESULT hr = RunMember(L"DatasheetArraysTest::Frame", [&](CActivity& activity) {
+        CArrayCopy saTemplates(activity, texts.Address(), VT_BSTR, L"datasheetTemplateIds");
+        CArrayCopy saObjects(activity, longs.Address(), VT_I4, L"ObjectIds");
+        const ArrayBounds bounds = saTemplates.Bounds();
+        EXPECT_EQ(2u, bounds.Count());
+        EXPECT_EQ(2147483648LL, bounds.IndexAt(1));
+        EXPECT_EQ(L"a", FromBstr(saTemplates.TextAt(bounds.IndexAt(0)).Get()));
+        EXPECT_EQ(L"b", FromBstr(saTemplates.TextAt(bounds.IndexAt(1), saObjects).Get()));
+        EXPECT_EQ(20, saObjects.LongAt(2147483648LL));
+        EXPECT_EQ(L"datasheetTemplateIds has no element at index 2147483649",
+                  ArgumentMessage([&] { saTemplates.TextAt(2147483649LL); }));
+        EXPECT_EQ(L"ObjectIds has no element at index -2147483648, an index of datasheetTemplateIds",
+                  ArgumentMessage([&] { saObjects.LongAt(INT_MIN, saTemplates); }));
     });
     EXPECT_EQ(S_OK, hr);
 }
@@ -226,10 +249,17 @@ TEST(DatasheetArraysTest, ACopyRefusesNullAndWrongTypeArraysByName)
 
 TEST(DatasheetArraysTest, BoundsAtTheEdgesOfTheIndexRangeCount)
 {
-    EXPECT_EQ(0u, (ArrayBounds{0, -1}.Count()));
-    EXPECT_EQ(2u, (ArrayBounds{2147483646, 2147483647}.Count()));
-    EXPECT_EQ(2147483647, (ArrayBounds{2147483646, 2147483647}.IndexAt(1)));
-    EXPECT_EQ(-2147483647 - 1, (ArrayBounds{-2147483647 - 1, 0}.IndexAt(0)));
+    EXPECT_EQ(0u, (ArrayBounds{0, 0}.Count()));
+    EXPECT_FALSE((ArrayBounds{0, 0}.Holds(0)));
+    EXPECT_EQ(2u, (ArrayBounds{2147483646, 2}.Count()));
+    EXPECT_EQ(2147483647, (ArrayBounds{2147483646, 2}.IndexAt(1)));
+    // Past LONG's range the index values go on upwards, not round to LONG_MIN.
+    EXPECT_EQ(2147483648LL, (ArrayBounds{2147483647, 2}.IndexAt(1)));
+    EXPECT_TRUE((ArrayBounds{2147483647, 2}.Holds(2147483648LL)));
+    EXPECT_FALSE((ArrayBounds{2147483647, 2}.Holds(-2147483647LL - 1)));
+    EXPECT_FALSE((ArrayBounds{2147483647, 2}.Holds(2147483649LL)));
+    EXPECT_EQ(-2147483647 - 1, (ArrayBounds{-2147483647 - 1, 1}.IndexAt(0)));
+    EXPECT_TRUE((ArrayBounds{-2147483647 - 1, 1}.Holds(-2147483647LL - 1)));
 }
 
 TEST(DatasheetArraysTest, AnArrayAtTheTopOfTheIndexRangeIsReadWholeWithoutOverflow)
@@ -278,6 +308,9 @@ TEST(DatasheetArraysTest, ASelectionIsReadAlongItsFirstDimensionAtEveryLowerBoun
         {"two dimensions", -1, 2, 2, true},
         {"two dimensions at the top of the index range", 2147483645, 2, 2, true},
         {"three dimensions at the top of the index range", 2147483645, 3, 2, true},
+        {"one dimension past the top of the index range", 2147483647, 1, 0, true},
+        {"two dimensions past the top of the index range", 2147483646, 2, 2, true},
+        {"one dimension from LONG's smallest value", -2147483647 - 1, 1, 0, true},
         {"a second dimension without elements", 0, 2, 0, false},
     };
     for (const Case& c : cases) {
@@ -295,8 +328,9 @@ TEST(DatasheetArraysTest, ASelectionIsReadAlongItsFirstDimensionAtEveryLowerBoun
                           ArgumentMessage([&] { selection.At(bounds.IndexAt(p)); }));
             }
         }
-        EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection has no element at index " + std::to_wstring(bounds.lower - 1),
-                  ArgumentMessage([&] { selection.At(bounds.lower - 1); }));
+        const LONGLONG below = LONGLONG(bounds.lower) - 1;
+        EXPECT_EQ(L"SelectDatasheetsByTypeDlg selection has no element at index " + std::to_wstring(below),
+                  ArgumentMessage([&] { selection.At(below); }));
     }
 }
 

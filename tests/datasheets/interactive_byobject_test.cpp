@@ -58,6 +58,26 @@ protected:
     void OneCase(LONG id = 7) { components->Script().cases = {{id, L"Design"}}; }
 };
 
+// The dialog's rows are read by their count from the lower bound, at the top
+// of the index range too (where the platform's upper bound wraps).
+TEST_F(ByObjectTest, TheChosenRowsAreReadAtEveryLowerBound)
+{
+    const wchar_t existing56[] = L"<Datasheet Status=\"1\" DocumentId=\"56\" Title=\"Sheet 56\" Name=\"Tank\" Case=\"Design\" "
+                                L"Revision=\"A\" Scoped=\"1\" Type=\"3\"/>";
+    for (LONG lower : {LONG(0), LONG(-5), LONG(0x7FFFFFFE), LONG(0x7FFFFFFF), LONG(-2147483647 - 1)}) {
+        SCOPED_TRACE(lower);
+        TearDown();
+        SetUp();
+        List(std::wstring(kExisting55) + existing56);
+        Choose({1, 0});
+        components->Script().datasheetRows.lower = lower;
+        Values ids, statuses;
+        EXPECT_EQ(S_OK, ByObject(12, ids, statuses));
+        EXPECT_EQ(Ids({56, 55}), ids);
+        EXPECT_EQ(Ids({1, 2}), statuses);
+    }
+}
+
 TEST_F(ByObjectTest, ExistingDocumentIsHandedOnUnchanged)
 {
     List(kExisting55);

@@ -45,6 +45,9 @@ TEST_F(ByTypeTest, ChosenTemplatesGoToTheListingAndItsEntriesToTheWorker)
         {"in the order of the selection", {2, 0}, 0, {L"T3", L"T1"}},
         {"confirmed with nothing chosen: an empty array", {}, 0, {}},
         {"bounds 1 to 2: index 0 stays null, index 2 is left out", {0, 1}, 1, {L"", L"T1"}},
+        // Both rows are read, and their indexes lie outside the new array.
+        {"bounds from 0x7FFFFFFF past the top of the index range", {0, 1}, 2147483647, {L"", L""}},
+        {"bounds from LONG's smallest value", {0, 1}, -2147483647 - 1, {L"", L""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include "numbertext.h"
 
+#include <climits>
+
 namespace {
 
 const wchar_t kNull[] = L"the array is null";
@@ -57,11 +59,21 @@ public:
     }
     CFixedText& Append(const wchar_t* piece) noexcept { return Append(piece, CArgumentError::kTextCapacity); }
     CFixedText& Append(CArrayName name) noexcept { return name ? Append(name.Text(), CArrayName::kMaxLength) : *this; }
-    CFixedText& AppendDecimal(LONG value) noexcept
+    CFixedText& AppendDecimal(LONGLONG value) noexcept
     {
-        wchar_t digits[kMaxDecimalLength + 1];
-        DecimalText(digits, value);
-        return Append(digits);
+        if (value >= LONG_MIN && value <= LONG_MAX) {
+            wchar_t digits[kMaxDecimalLength + 1];
+            DecimalText(digits, static_cast<long>(value));
+            return Append(digits);
+        }
+        // Beyond LONG's range (index values of an array at the top of it).
+        wchar_t digits[24];
+        size_t at = 23;
+        digits[at] = L'\0';
+        ULONGLONG rest = value < 0 ? 0 - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
+        for (; rest; rest /= 10) digits[--at] = static_cast<wchar_t>(L'0' + rest % 10);
+        if (value < 0) digits[--at] = L'-';
+        return Append(digits + at);
     }
 
 private:
@@ -76,7 +88,7 @@ CArgumentError::CArgumentError(CArrayName array, ArrayFault fault) noexcept : hr
     CFixedText(text).Append(array).Append(kNameSeparator).Append(FaultText(fault));
 }
 
-CArgumentError::CArgumentError(CArrayName array, LONG index, CArrayName indexOf) noexcept
+CArgumentError::CArgumentError(CArrayName array, LONGLONG index, CArrayName indexOf) noexcept
     : hr(E_INVALIDARG), message(text)
 {
     CFixedText composed(text);
@@ -111,7 +123,7 @@ void ThrowArrayFault(CArrayName array, ArrayFault fault)
     throw CArgumentError(array, fault);
 }
 
-void ThrowMissingElement(CArrayName array, LONG index, CArrayName indexOf)
+void ThrowMissingElement(CArrayName array, LONGLONG index, CArrayName indexOf)
 {
     throw CArgumentError(array, index, indexOf);
 }

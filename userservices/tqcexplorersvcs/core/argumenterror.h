@@ -57,7 +57,9 @@ struct CArgumentError
     CArgumentError(CArrayName array, ArrayFault fault) noexcept;
     // E_INVALIDARG with "<array> has no element at index <index>", and with
     // ", an index of <indexOf>" when the index was taken from that array.
-    CArgumentError(CArrayName array, LONG index, CArrayName indexOf = {}) noexcept;
+    // The index is an index value from an array's lower bound up, which may
+    // lie beyond LONG's range.
+    CArgumentError(CArrayName array, LONGLONG index, CArrayName indexOf = {}) noexcept;
 
     // A copy's message points into its own text when the original's did.
     CArgumentError(const CArgumentError& other) noexcept;
@@ -72,4 +74,4 @@ struct CArgumentError
 // The array library's invalid-argument failures, out of line so that the
 // checks that raise them stay small.
 [[noreturn]] void ThrowArrayFault(CArrayName array, ArrayFault fault);
-[[noreturn]] void ThrowMissingElement(CArrayName array, LONG index, CArrayName indexOf = {});
+[[noreturn]] void ThrowMissingElement(CArrayName array, LONGLONG index, CArrayName indexOf = {});

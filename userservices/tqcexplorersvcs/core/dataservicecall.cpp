@@ -17,6 +17,7 @@ const wchar_t kNoCallObject[] = L"The workspace created no data-service call obj
 HRESULT TQCExplorerServices::NewDataServiceCall(IDispatch* pWorkspace, const wchar_t* method,
                                                 IDataServiceCall** ppCall) noexcept
 {
+    if (!ReadyToThrow()) return E_OUTOFMEMORY;
     CActivity activity;
     activity.Begin(L"TQCExplorerServices::NewDataServiceCall", 1);
     if (!ppCall) return E_POINTER;

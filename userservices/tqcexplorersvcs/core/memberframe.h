@@ -3,6 +3,7 @@
 #pragma once
 
 #include "activity.h"
+#include "mingwruntime.h"
 
 #include <comdef.h>
 
@@ -22,10 +23,21 @@ void RunProtected(CActivity& activity, Steps&& steps) noexcept
     }
 }
 
+// Before anything can throw on this thread: the runtime's state for throwing
+// exists, or the member fails for want of memory (and leaves no error object
+// of an earlier call on the thread to be taken for its own).
+inline bool ReadyToThrow() noexcept
+{
+    if (PrepareThreadForExceptions()) return true;
+    SetErrorInfo(0, nullptr);
+    return false;
+}
+
 // A whole member: the activity named `name` at trace level 1 around `steps`.
 template <class Steps>
 HRESULT RunMember(const wchar_t* name, Steps&& steps) noexcept
 {
+    if (!ReadyToThrow()) return E_OUTOFMEMORY;
     CActivity activity;
     activity.Begin(name, 1);
     RunProtected(activity, steps);

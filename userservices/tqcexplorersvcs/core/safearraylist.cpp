@@ -1,6 +1,7 @@
 #include "safearraylist.h"
 
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -22,6 +23,15 @@ ULONG ElementSize(VARTYPE type)
 bool EmptyBstr(BSTR text) noexcept
 {
     return !text || reinterpret_cast<const UINT*>(text)[-1] < sizeof(OLECHAR);
+}
+
+// The platform's conversion of an element, which either converts it, finds it
+// unconvertible (false: the element is skipped) or runs out of memory.
+bool Converted(VARIANT* converted, const void* element, VARTYPE type)
+{
+    const HRESULT hr = VariantChangeType(converted, const_cast<VARIANT*>(static_cast<const VARIANT*>(element)), 0, type);
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+    return SUCCEEDED(hr);
 }
 
 } // namespace
@@ -69,7 +79,7 @@ const void* CSafeArrayList::ElementAt(ULONG position) const noexcept
     return static_cast<const BYTE*>(m_locked->pvData) + static_cast<size_t>(position) * m_locked->cbElements;
 }
 
-bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) const noexcept
+bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) const
 {
     const void* element = ElementAt(position);
     if (!element) return false;
@@ -80,10 +90,7 @@ bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) con
         text = *static_cast<const BSTR*>(element);
     } else {
         VARIANT* converted = holder.Receive();
-        if (FAILED(VariantChangeType(converted, const_cast<VARIANT*>(static_cast<const VARIANT*>(element)), 0,
-                                     VT_BSTR))) {
-            return false;
-        }
+        if (!Converted(converted, element, VT_BSTR)) return false;
         text = converted->bstrVal;
     }
     if (EmptyBstr(text)) return false;
@@ -92,7 +99,7 @@ bool CTextList::TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) con
     return true;
 }
 
-bool CIntegerList::IntegerAt(ULONG position, LONG& value) const noexcept
+bool CIntegerList::IntegerAt(ULONG position, LONG& value) const
 {
     const void* element = ElementAt(position);
     if (!element) return false;
@@ -105,10 +112,7 @@ bool CIntegerList::IntegerAt(ULONG position, LONG& value) const noexcept
         return true;
     default: {
         ScopedVariant converted;
-        if (FAILED(VariantChangeType(converted.Receive(), const_cast<VARIANT*>(static_cast<const VARIANT*>(element)),
-                                     0, VT_I4))) {
-            return false;
-        }
+        if (!Converted(converted.Receive(), element, VT_I4)) return false;
         value = converted.Get().lVal;
         return true;
     }

@@ -1,7 +1,10 @@
 // Reads a caller's one-dimensional SAFEARRAY as a list, without owning it:
 // the array stays locked while the reader lives and is never copied or
 // changed. An array of another shape or element type counts as empty;
-// unreadable elements are skipped by the flavours below.
+// unreadable elements are skipped by the flavours below. Running out of
+// memory is not an unreadable element: a conversion that fails for want of
+// memory throws std::bad_alloc, so the member fails rather than send a list
+// with elements missing.
 #pragma once
 
 #include "scopedvariant.h"
@@ -46,8 +49,9 @@ public:
 
     // The element at `position` as a VT_BSTR variant in `view`, which is not
     // to be cleared: it borrows the element's own text or `holder`'s
-    // converted one. False when the element is unreadable or empty.
-    bool TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) const noexcept;
+    // converted one. False when the element is unreadable or empty;
+    // std::bad_alloc when its conversion ran out of memory.
+    bool TextAt(ULONG position, VARIANT& view, ScopedVariant& holder) const;
 };
 
 // Integer flavour: VT_I2 (sign-extended), VT_I4 and VT_VARIANT elements;
@@ -58,5 +62,7 @@ class CIntegerList : public CSafeArrayList
 public:
     explicit CIntegerList(SAFEARRAY* array) noexcept : CSafeArrayList(array, {VT_I2, VT_I4, VT_VARIANT}) {}
 
-    bool IntegerAt(ULONG position, LONG& value) const noexcept;
+    // False when the element does not convert; std::bad_alloc when its
+    // conversion ran out of memory.
+    bool IntegerAt(ULONG position, LONG& value) const;
 };

@@ -17,7 +17,7 @@ public:
     bool Listening() const override { return IsDebuggerPresent() != FALSE; }
 };
 
-CDebuggerSink g_debuggerSink;
+constinit CDebuggerSink g_debuggerSink;
 
 // Holds an SRW lock exclusively for a scope.
 class CExclusiveLockScope
@@ -37,17 +37,9 @@ const size_t kLineStorage = 512;
 
 } // namespace
 
-CTraceLog& CTraceLog::Instance()
-{
-    static CTraceLog instance;
-    return instance;
-}
+constexpr CTraceLog::CTraceLog() noexcept : m_threshold(kThreshold), m_tag{L"&TQCE&"}, m_sink(&g_debuggerSink) {}
 
-CTraceLog::CTraceLog() noexcept : m_threshold(kThreshold), m_sink(&g_debuggerSink)
-{
-    wcsncpy(m_tag, L"&TQCE&", 15);
-    m_tag[15] = L'\0';
-}
+constinit CTraceLog CTraceLog::s_instance;
 
 ITraceSink* CTraceLog::AttachSink(ITraceSink* sink) noexcept
 {

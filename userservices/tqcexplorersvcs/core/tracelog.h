@@ -32,8 +32,10 @@ public:
     static const int kThreshold = 1;
     static const int kErrorLevel = 3;
 
-    // The one instance, created thread-safely on first use.
-    static CTraceLog& Instance();
+    // The one instance. It is constant-initialised, so it exists before any
+    // code runs, in every thread, without a guarded first use (whose guard
+    // would allocate, see mingwruntime.h) and without anything to fail.
+    static CTraceLog& Instance() noexcept { return s_instance; }
 
     // Written only when `level` is above the threshold. A line that cannot
     // be composed for want of memory is lost; the caller's work goes on.
@@ -50,7 +52,7 @@ public:
     int Threshold() const noexcept { return m_threshold; }
 
 private:
-    CTraceLog() noexcept;
+    constexpr CTraceLog() noexcept;
     // Composes one line with `compose` and hands it to the sink in one write,
     // under the lock that also guards attaching.
     template <class Compose>
@@ -60,4 +62,6 @@ private:
     wchar_t m_tag[16];
     ITraceSink* m_sink;
     SRWLOCK m_lock = SRWLOCK_INIT;
+
+    static CTraceLog s_instance;
 };

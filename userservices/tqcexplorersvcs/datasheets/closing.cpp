@@ -23,7 +23,7 @@ HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** 
         // Each document goes with the status at its own index value.
         const ArrayBounds bounds = saDocuments.Bounds();
         for (ULONG position = 0; position < bounds.Count(); ++position) {
-            const LONG i = bounds.IndexAt(position);
+            const LONGLONG i = bounds.IndexAt(position);
             ComPtr<IXMLDOMElement> spDatasheet = request.CreateElement(L"Datasheet");
             request.SetLongAttribute(spDatasheet.Get(), L"DocumentId", saDocuments.LongAt(i));
             request.SetIntAttribute(spDatasheet.Get(), L"Status", saStatuses.LongAt(i, saDocuments));

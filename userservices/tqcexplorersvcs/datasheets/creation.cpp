@@ -29,7 +29,7 @@ STDMETHODIMP TQCExplorerServices::CreateDatasheets(IDispatch* pWorkspace, SAFEAR
         // Pairs go by index value: the template at each object's own index.
         const ArrayBounds bounds = saObjects.Bounds();
         for (ULONG position = 0; position < bounds.Count(); ++position) {
-            const LONG i = bounds.IndexAt(position);
+            const LONGLONG i = bounds.IndexAt(position);
             ComPtr<IXMLDOMElement> spDatasheet = request.CreateElement(L"Datasheet");
             request.SetLongAttribute(spDatasheet.Get(), L"ObjectId", saObjects.LongAt(i));
             request.SetTextAttribute(spDatasheet.Get(), L"TemplateId", saTemplates.TextAt(i, saObjects).Get());

@@ -54,21 +54,29 @@ void CheckElementType(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
 
 } // namespace
 
+bool ArrayBounds::Of(const SAFEARRAY* array, ArrayBounds& bounds) noexcept
+{
+    if (!array || array->cDims == 0) return false;
+    const SAFEARRAYBOUND& first = array->rgsabound[array->cDims - 1];
+    bounds = {first.lLbound, first.cElements};
+    return true;
+}
+
 // The first dimension varies fastest in storage, so its elements at the lower
-// bound of every other dimension are the array's first ones. The offset is
-// taken unsigned, so an array at the top of the index range is read like any
-// other (the platform's index lookup overflows there).
-const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index, CArrayName name,
+// bound of every other dimension are the array's first ones. The element is
+// found from the locked data, not through the platform's index lookup, whose
+// LONG index cannot name the elements of an array at the top of the range.
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONGLONG index, CArrayName name,
                                   CArrayName indexOf)
 {
-    if (index < bounds.lower || index > bounds.upper || !array->pvData) ThrowMissingElement(name, index, indexOf);
+    if (!bounds.Holds(index) || !array->pvData) ThrowMissingElement(name, index, indexOf);
     // rgsabound holds the first dimension last; the others need an element.
     for (USHORT d = 0; d + 1 < array->cDims; ++d) {
         if (array->rgsabound[d].cElements == 0) ThrowMissingElement(name, index, indexOf);
     }
     // The array's data size was checked to fit 32 bits when it was taken in
     // (CheckElementType), so this byte offset does too, in both widths.
-    const ULONG offset = static_cast<ULONG>(index) - static_cast<ULONG>(bounds.lower);
+    const ULONG offset = static_cast<ULONG>(index - bounds.lower);
     return static_cast<const BYTE*>(array->pvData) + static_cast<size_t>(offset) * array->cbElements;
 }
 
@@ -89,36 +97,33 @@ CArrayCopy::~CArrayCopy()
 
 ArrayBounds CArrayCopy::Bounds() const
 {
-    ArrayBounds bounds{0, -1};
-    if (FAILED(SafeArrayGetLBound(m_copy.Get(), 1, &bounds.lower)) ||
-        FAILED(SafeArrayGetUBound(m_copy.Get(), 1, &bounds.upper))) {
-        ThrowArrayFault(m_name, ArrayFault::NoBounds);
-    }
+    ArrayBounds bounds{0, 0};
+    if (!ArrayBounds::Of(m_copy.Get(), bounds)) ThrowArrayFault(m_name, ArrayFault::NoBounds);
     return bounds;
 }
 
-const void* CArrayCopy::ElementAt(LONG index, VARTYPE type, CArrayName indexOf) const
+const void* CArrayCopy::ElementAt(LONGLONG index, VARTYPE type, CArrayName indexOf) const
 {
     if (type != m_type) ThrowArrayFault(m_name, ArrayFault::WrongElementType);
     return FirstDimensionElement(m_copy.Get(), Bounds(), index, m_name, indexOf);
 }
 
-LONG CArrayCopy::LongAt(LONG index) const
+LONG CArrayCopy::LongAt(LONGLONG index) const
 {
     return *static_cast<const LONG*>(ElementAt(index, VT_I4, {}));
 }
 
-ScopedBstr CArrayCopy::TextAt(LONG index) const
+ScopedBstr CArrayCopy::TextAt(LONGLONG index) const
 {
     return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR, {})));
 }
 
-LONG CArrayCopy::LongAt(LONG index, const CArrayCopy& indexOf) const
+LONG CArrayCopy::LongAt(LONGLONG index, const CArrayCopy& indexOf) const
 {
     return *static_cast<const LONG*>(ElementAt(index, VT_I4, indexOf.Name()));
 }
 
-ScopedBstr CArrayCopy::TextAt(LONG index, const CArrayCopy& indexOf) const
+ScopedBstr CArrayCopy::TextAt(LONGLONG index, const CArrayCopy& indexOf) const
 {
     return ScopedBstr(*static_cast<const BSTR*>(ElementAt(index, VT_BSTR, indexOf.Name())));
 }

@@ -56,21 +56,25 @@ private:
     SAFEARRAY* m_array = nullptr;
 };
 
-// Lower and upper bound of an array's first dimension; loops run from the
-// lower to the upper bound inclusive.
+// Lower bound and element count of an array's first dimension, as the array
+// holds them; loops run over the count from the lower bound. The count is
+// never worked out from the upper bound: for an array at the top of the
+// index range the platform's upper bound wraps past LONG's largest value.
+// So are index values: from the lower bound up, in 64 bits.
 struct ArrayBounds
 {
     LONG lower;
-    LONG upper;
-    ULONG Count() const noexcept
-    {
-        return upper < lower ? 0 : static_cast<ULONG>(upper) - static_cast<ULONG>(lower) + 1;
-    }
+    ULONG count;
+    ULONG Count() const noexcept { return count; }
     // The index at `position` (0 to Count() - 1) from the lower bound.
-    LONG IndexAt(ULONG position) const noexcept
+    LONGLONG IndexAt(ULONG position) const noexcept { return static_cast<LONGLONG>(lower) + position; }
+    bool Holds(LONGLONG index) const noexcept
     {
-        return static_cast<LONG>(static_cast<ULONG>(lower) + position);
+        return index >= lower && index < static_cast<LONGLONG>(lower) + static_cast<LONGLONG>(count);
     }
+    // The first dimension's bounds of `array` (its rgsabound holds that
+    // dimension last); false for an array without dimensions.
+    static bool Of(const SAFEARRAY* array, ArrayBounds& bounds) noexcept;
 };
 
 // The element at `index` of a locked array's first dimension, every other
@@ -79,7 +83,7 @@ struct ArrayBounds
 // the bounds, or another dimension without elements, is the array library's
 // invalid-argument failure "<name> has no element at index <index>",
 // followed by ", an index of <indexOf>" when `indexOf` is given.
-const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONG index, CArrayName name,
+const void* FirstDimensionElement(SAFEARRAY* array, const ArrayBounds& bounds, LONGLONG index, CArrayName name,
                                   CArrayName indexOf = {});
 
 // A caller's array, copied in: refuses a null array, another element type
@@ -103,16 +107,16 @@ public:
     ArrayBounds Bounds() const;
     // Elements by index value of the first dimension, bounds-checked; in an
     // array of more dimensions, at the lower bound of each other dimension.
-    LONG LongAt(LONG index) const;
+    LONG LongAt(LONGLONG index) const;
     // A fresh copy of the text up to its first NUL; a null element stays null.
-    ScopedBstr TextAt(LONG index) const;
+    ScopedBstr TextAt(LONGLONG index) const;
     // The same for an index taken from another array, `indexOf`, whose
     // elements are paired with these by index value: a failure names both.
-    LONG LongAt(LONG index, const CArrayCopy& indexOf) const;
-    ScopedBstr TextAt(LONG index, const CArrayCopy& indexOf) const;
+    LONG LongAt(LONGLONG index, const CArrayCopy& indexOf) const;
+    ScopedBstr TextAt(LONGLONG index, const CArrayCopy& indexOf) const;
 
 private:
-    const void* ElementAt(LONG index, VARTYPE type, CArrayName indexOf) const;
+    const void* ElementAt(LONGLONG index, VARTYPE type, CArrayName indexOf) const;
 
     ScopedSafeArray m_copy;
     VARTYPE m_type;

@@ -52,16 +52,18 @@ STDMETHODIMP TQCExplorerServices::DatasheetCreateByType(IDispatch* pWorkspace, S
         selectedTemplateIds.Reset(SafeArrayCreateVector(VT_BSTR, 0, bounds.Count()));
         if (!selectedTemplateIds.Get()) throw std::bad_alloc();
         for (ULONG step = 0; step < bounds.Count(); ++step) {
-            LONG j = bounds.IndexAt(step);
+            const LONGLONG j = bounds.IndexAt(step);
             const ULONG position = selection.At(j);
             if (position >= templateIds.size()) {
                 activity.Fail(E_INVALIDARG,
-                              L"%ls: the chosen row %lu at index %ld is not a row of the template list (%llu rows)",
+                              L"%ls: the chosen row %lu at index %lld is not a row of the template list (%llu rows)",
                               selection.Name().Text(), position, j,
                               static_cast<unsigned long long>(templateIds.size()));
             }
             BSTR templateId = templateIds[position].Get();
-            if (templateId) SafeArrayPutElement(selectedTemplateIds.Get(), &j, templateId);
+            // An index beyond LONG's range lies outside the new array too.
+            LONG store = static_cast<LONG>(j);
+            if (templateId && store == j) SafeArrayPutElement(selectedTemplateIds.Get(), &store, templateId);
         }
 
         ScopedBstr bsXmlDatasheetsByTemplate;

@@ -100,18 +100,19 @@ public:
     bool Empty() const noexcept { return m_ids.empty(); }
 
     // Hands both lists to the caller as new arrays, once. Nothing is written
-    // when the arrays cannot be made.
-    void WriteTo(SAFEARRAY** ids, SAFEARRAY** statuses) noexcept
+    // when the arrays cannot be made: false then (out of memory).
+    bool WriteTo(SAFEARRAY** ids, SAFEARRAY** statuses) noexcept
     {
-        if (m_written || Empty()) return;
+        if (m_written || Empty()) return true;
         try {
             ScopedSafeArray saIds = NewResultArray(m_ids);
             ScopedSafeArray saStatuses = NewResultArray(m_statuses);
             *ids = saIds.Release();
             *statuses = saStatuses.Release();
             m_written = true;
+            return true;
         } catch (...) {
-            // Out of memory: the caller learns only the failure.
+            return false;
         }
     }
 
@@ -127,16 +128,19 @@ public:
     }
 
     // One CloseDatasheets whose answer and outcome are not looked at; its
-    // error object must not be taken for a later call's.
-    static void CloseIgnoringOutcome(TQCExplorerServices& services, IDispatch* pWorkspace, ScopedSafeArray& ids,
-                                     ScopedSafeArray& statuses) noexcept
+    // error object must not be taken for a later call's. Returns its HRESULT
+    // only when it ran out of memory (leaving its error object on the
+    // thread): that is no outcome of the service to ignore.
+    static HRESULT CloseIgnoringOutcome(TQCExplorerServices& services, IDispatch* pWorkspace, ScopedSafeArray& ids,
+                                        ScopedSafeArray& statuses) noexcept
     {
         SAFEARRAY* pIds = ids.Get();
         SAFEARRAY* pStatuses = statuses.Get();
         ScopedBstr xmlIgnore;
-        if (FAILED(services.CloseDatasheets(pWorkspace, &pIds, &pStatuses, xmlIgnore.Receive()))) {
-            SetErrorInfo(0, nullptr);
-        }
+        const HRESULT hr = services.CloseDatasheets(pWorkspace, &pIds, &pStatuses, xmlIgnore.Receive());
+        if (hr == E_OUTOFMEMORY) return hr;
+        if (FAILED(hr)) SetErrorInfo(0, nullptr);
+        return S_OK;
     }
 
 private:
@@ -163,6 +167,7 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
                                                                        LONG objOid, SAFEARRAY** datasheetsOIds,
                                                                        SAFEARRAY** datasheetsStatuses)
 {
+    if (!ReadyToThrow()) return E_OUTOFMEMORY;
     CActivity activity;
     activity.Begin(kActivity, 1);
     CGatheredDocuments created;
@@ -199,12 +204,12 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
 
         ITQCExplorerServices* self = this;
         for (ULONG step = 0; step < bounds.Count(); ++step) {
-            const LONG index = bounds.IndexAt(step);
+            const LONGLONG index = bounds.IndexAt(step);
             // The dialog's VT_I4 elements, read as their 32 bits.
             const LONG position = static_cast<LONG>(selection.At(index));
             if (position < 0 || static_cast<size_t>(position) >= documentInfoList.size()) {
                 activity.Fail(E_INVALIDARG,
-                              L"%ls: the chosen row %ld at index %ld is not a row of the datasheet list (%llu rows)",
+                              L"%ls: the chosen row %ld at index %lld is not a row of the datasheet list (%llu rows)",
                               selection.Name().Text(), position, index,
                               static_cast<unsigned long long>(documentInfoList.size()));
             }
@@ -241,7 +246,7 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
                 created.Add(documentId, status);
                 ScopedSafeArray saId = NewResultArray({documentId});
                 ScopedSafeArray saStatus = NewResultArray({status});
-                CGatheredDocuments::CloseIgnoringOutcome(*this, pWorkspace, saId, saStatus);
+                TQ_CHECK(activity, CGatheredDocuments::CloseIgnoringOutcome(*this, pWorkspace, saId, saStatus));
                 HandleDocument(pWorkspace, documentId, status, kHandOnMode);
             }
         }
@@ -256,6 +261,12 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
     } catch (...) {
         activity.OnOtherException(TQ_HERE);
     }
-    created.WriteTo(datasheetsOIds, datasheetsStatuses);
+    if (!created.WriteTo(datasheetsOIds, datasheetsStatuses) && !activity.Failed()) {
+        // The documents were made and handed on, but the caller cannot be
+        // told which: that is no success.
+        activity.ReleaseErrorInfo();
+        SetErrorInfo(0, nullptr);
+        activity.SetOutcome(E_OUTOFMEMORY);
+    }
     return activity.Result();
 }

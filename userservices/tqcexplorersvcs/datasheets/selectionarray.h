@@ -21,11 +21,11 @@ public:
     // The element at `index` as its 32 bits; in an array of more dimensions,
     // at the lower bound of each other dimension. An index outside the
     // bounds is the array library's invalid-argument failure.
-    ULONG At(LONG index) const;
+    ULONG At(LONGLONG index) const;
 
 private:
     ScopedSafeArray m_array;
     CArrayName m_name;
-    ArrayBounds m_bounds{0, -1};
+    ArrayBounds m_bounds{0, 0};
     bool m_locked = false;
 };
