@@ -9,8 +9,9 @@
 //
 //   tqc_scale_bench [--timeout <seconds>] [--max-objects <n>]
 //
-// Each step runs under the timeout (default 300 s); a step that exceeds it
-// prints "timeout" and the remaining steps of that size are left out.
+// Each step runs under the timeout (default 300 s); one that exceeds it
+// prints "timeout" and goes on running until the program ends, which is why
+// the largest project comes last.
 #include "projectfile.h"
 #include "scalesteps.h"
 
@@ -81,7 +82,7 @@ void PrintExponent(const char* figure, const std::map<long, double>& seconds, lo
 int wmain(int argc, wchar_t** argv)
 {
     const Options options = ReadOptions(argc, argv);
-    const std::vector<ProjectShape> shapes = {{1000, 4}, {10000, 4}, {100000, 4}, {10000, 100}};
+    const std::vector<ProjectShape> shapes = {{1000, 4}, {10000, 4}, {10000, 100}, {100000, 4}};
     std::map<std::string, std::map<long, double>> narrow; // figure -> objects -> seconds, 4 attributes
     bool abandoned = false;
     wchar_t folder[MAX_PATH];
