@@ -1,6 +1,7 @@
 // TQDBExplorerSvcs.Main, folders, PBS containers and open enumerations, and
 // the drawing lookup of TQDBPFDSvcs.Main.
 #include "fault.h"
+#include "projectindex.h"
 #include "projectmodel.h"
 #include "services.h"
 
@@ -16,10 +17,8 @@ std::wstring YesNo(bool value)
 // An object, document or datasheet document that folders may hold.
 bool IsFileable(const XmlNode& root, long oid)
 {
-    const std::wstring literal = XPathLiteral(IdText(oid));
-    return root.SelectOne(L"Objects/*[@OID=" + literal + L"] | Documents/Document[@OID=" + literal +
-                          L"] | Datasheets/Document[@DocumentId=" + literal + L"]")
-        .has_value();
+    const std::wstring id = IdText(oid);
+    return IndexedObjectOrDocument(root, id) || IndexedDatasheet(root, id);
 }
 
 void WriteFolder(CXmlWriter& out, const XmlNode& folder, long depth)
@@ -66,12 +65,12 @@ std::vector<std::wstring> RequestedAttributes(const XmlNode& element)
 void WriteItem(CXmlWriter& out, const XmlNode& root, long oid, const std::vector<std::wstring>& attributes,
                const std::vector<std::wstring>& classes)
 {
-    const std::wstring literal = XPathLiteral(IdText(oid));
-    std::optional<XmlNode> item = root.SelectOne(L"Objects/*[@OID=" + literal + L"] | Documents/Document[@OID=" + literal + L"]");
+    const std::wstring id = IdText(oid);
+    std::optional<XmlNode> item = IndexedObjectOrDocument(root, id);
     std::wstring itemClass = item ? item->AttrOr(L"Class") : std::wstring(L"Datasheet");
     if (!classes.empty() && std::find(classes.begin(), classes.end(), itemClass) == classes.end()) return;
     if (!item) {
-        std::optional<XmlNode> sheet = root.SelectOne(L"Datasheets/Document[@DocumentId=" + literal + L"]");
+        std::optional<XmlNode> sheet = IndexedDatasheet(root, id);
         if (!sheet) return;
         out.StartElement(L"Document");
         out.Attribute(L"OID", oid);
@@ -84,7 +83,7 @@ void WriteItem(CXmlWriter& out, const XmlNode& root, long oid, const std::vector
     WriteObjectSummary(out, *item, element);
     if (itemClass == L"Pipe") out.AddAttribute(L"IsPipe", L"True");
     for (const std::wstring& name : attributes) {
-        std::optional<XmlNode> attribute = item->SelectOne(L"Attribute[@Name=" + XPathLiteral(name) + L"]");
+        std::optional<XmlNode> attribute = item->ChildWith(L"Attribute", L"Name", name);
         if (!attribute) continue;
         out.StartElement(L"Attribute");
         out.AddAttribute(L"Name", name);
@@ -156,9 +155,8 @@ std::wstring GetDocumentFolderContentDeep(CProject& project, const CRequest& req
     for (const XmlNode& content : folder.Select(L"descendant-or-self::Folder/Content")) {
         std::optional<XmlNode> holder = content.Parent();
         const long oid = RequireLong(content, L"OID");
-        const std::wstring literal = XPathLiteral(IdText(oid));
-        std::optional<XmlNode> document = root.SelectOne(L"Documents/Document[@OID=" + literal + L"]");
-        std::optional<XmlNode> sheet = root.SelectOne(L"Datasheets/Document[@DocumentId=" + literal + L"]");
+        std::optional<XmlNode> document = IndexedDocument(root, IdText(oid));
+        std::optional<XmlNode> sheet = IndexedDatasheet(root, IdText(oid));
         if (!document && !sheet) continue;
         out.StartElement(L"Document");
         out.Attribute(L"OID", oid);
