@@ -102,6 +102,10 @@ int wmain(int argc, wchar_t** argv)
         PrintSeconds("dom-load-file", shape, byFile);
         const StepResult byText = MeasureDomLoad(path, DomLoadPath::Text, options.timeout);
         PrintSeconds("dom-load-text", shape, byText);
+        if (byText.outcome == StepOutcome::Done) {
+            printf("scale dom-memory-%s%s %.1f MB   (%.2f times the project file)\n", ShapeName(shape).c_str(), kSuffix,
+                   static_cast<double>(byText.bytes) / 1e6, static_cast<double>(byText.bytes) / static_cast<double>(size));
+        }
         abandoned |= byFile.outcome == StepOutcome::TimedOut || byText.outcome == StepOutcome::TimedOut;
 
         const StandInTimes standIn = MeasureStandIn(path, shape.objects, options.timeout);

@@ -177,10 +177,18 @@ HRESULT PutProjectFile(IDispatch* workspace, const std::wstring& path)
 
 } // namespace
 
+static long long PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory) ? static_cast<long long>(memory.PagefileUsage) : 0;
+}
+
 StepResult MeasureDomLoad(const std::wstring& path, DomLoadPath how, double timeout)
 {
     auto outcome = std::make_shared<Outcome>();
     const bool ended = RunBounded(timeout, [outcome, path, how] {
+        const long long before = PrivateBytes();
         Held<IXMLDOMDocument> document;
         HRESULT hr = CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, document.Out());
         if (FAILED(hr)) {
@@ -209,6 +217,7 @@ StepResult MeasureDomLoad(const std::wstring& path, DomLoadPath how, double time
         }
         const double seconds = Now() - start;
         outcome->first = loaded == VARIANT_TRUE ? Done(seconds) : Failed(L"not loaded: " + Hex(hr));
+        outcome->first.bytes = PrivateBytes() - before;
     });
     return ended ? outcome->first : TimedOut(timeout);
 }

@@ -12,6 +12,7 @@ struct StepResult
     StepOutcome outcome = StepOutcome::Failed;
     double seconds = 0;
     std::wstring detail; // why it failed
+    long long bytes = 0; // the memory a loaded document holds
 };
 
 enum class DomLoadPath { File, Text };
