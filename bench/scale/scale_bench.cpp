@@ -111,6 +111,7 @@ int wmain(int argc, wchar_t** argv)
         const StandInTimes standIn = MeasureStandIn(path, shape.objects, options.timeout);
         PrintSeconds("standin-load", shape, standIn.load);
         PrintSeconds("standin-contents", shape, standIn.contents);
+        PrintSeconds("standin-contents-first", shape, standIn.firstContents);
         abandoned |= standIn.load.outcome == StepOutcome::TimedOut || standIn.contents.outcome == StepOutcome::TimedOut;
 
         const ExplorerTimes explorer =
@@ -127,7 +128,8 @@ int wmain(int argc, wchar_t** argv)
         if (shape.attributes == 4) {
             const std::pair<const char*, const StepResult*> figures[] = {
                 {"dom-load-file", &byFile}, {"dom-load-text", &byText}, {"standin-load", &standIn.load},
-                {"standin-contents", &standIn.contents}, {"explorer-shown", &explorer.shown}};
+                {"standin-contents", &standIn.contents}, {"standin-contents-first", &standIn.firstContents},
+                {"explorer-shown", &explorer.shown}};
             for (const auto& figure : figures) {
                 if (figure.second->outcome == StepOutcome::Done) narrow[figure.first][shape.objects] = figure.second->seconds;
             }

@@ -97,6 +97,7 @@ struct Outcome
 {
     StepResult first;
     StepResult second;
+    StepResult third;
 };
 
 StepResult TimedOut(double timeout)
@@ -247,9 +248,10 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
             return;
         }
         outcome->first = Done(Now() - start);
-        // The fastest of up to three calls (one when a call takes long).
+        // The first call (which builds the stand-in's lookup tables) and the
+        // fastest of three.
         double best = -1;
-        for (int run = 0; run < 3 && (best < 0 || best < 1); ++run) {
+        for (int run = 0; run < 3; ++run) {
             Text request(kDescriptionRequest), filter(L""), answer;
             start = Now();
             hr = services->GetFolderContents(workspace.Get(), kFolderId, request.Get(), filter.Get(), answer.Out());
@@ -263,6 +265,7 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
                 outcome->second = Failed(L"GetFolderContents answered " + std::to_wstring(rows) + L" objects");
                 return;
             }
+            if (run == 0) outcome->third = Done(seconds);
             if (best < 0 || seconds < best) best = seconds;
         }
         outcome->second = Done(best);
@@ -271,9 +274,10 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
         StandInTimes times;
         times.load = outcome->first.outcome == StepOutcome::Done ? outcome->first : TimedOut(timeout);
         times.contents = TimedOut(timeout);
+        times.firstContents = outcome->third.outcome == StepOutcome::Done ? outcome->third : TimedOut(timeout);
         return times;
     }
-    return {outcome->first, outcome->second};
+    return {outcome->first, outcome->second, outcome->third};
 }
 
 namespace {

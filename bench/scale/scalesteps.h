@@ -24,7 +24,8 @@ StepResult MeasureDomLoad(const std::wstring& path, DomLoadPath how, double time
 struct StandInTimes
 {
     StepResult load;     // the workspace's ProjectFile
-    StepResult contents; // GetFolderContents of the one folder through the library
+    StepResult contents;      // GetFolderContents of the one folder through the library: the fastest of three
+    StepResult firstContents; // the first of them
 };
 StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeout);
 

@@ -187,6 +187,13 @@ TEST_F(ProjectFilesTest, CopiesPastedInOneRequestAreFoundAndFiledAtOnce)
               L"<Object OID=\"101\" Class=\"Pump\" Name=\"Eight (copy)\"/><Object OID=\"102\" Class=\"Pump\" Name=\"First (copy)\">"
               L"<Attribute Name=\"Description\" Value=\"one\"/></Object></FolderContents>",
               Contents(12).response);
+    // Moved within one folder: taken out and filed again, at the end.
+    ASSERT_EQ(S_OK, Explorer(L"PasteFolderContents", L"<PasteFolderContents TargetFolderID=\"11\" PasteType=\"3\" "
+                                                     L"SourceFolderID=\"11\"><ObjectID>8</ObjectID></PasteFolderContents>").hr);
+    EXPECT_EQ(L"<FolderContents FolderOID=\"11\" Filter=\"\"><Object OID=\"9\" Class=\"Pump\" Name=\"Nine\">"
+              L"<Attribute Name=\"Description\" Value=\"a\"/></Object><Object OID=\"8\" Class=\"Pump\" Name=\"Eight\"/>"
+              L"</FolderContents>",
+              Contents(11).response);
     // Taken out of the folder again: no longer filed anywhere.
     ASSERT_EQ(S_OK, Explorer(L"RemoveFolderContent", L"<RemoveFolderContent FolderID=\"12\"><ObjectID>101</ObjectID>"
                                                      L"</RemoveFolderContent>").hr);
