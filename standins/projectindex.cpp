@@ -31,10 +31,10 @@ public:
     {
         for (int kind = 0; kind < kKinds; ++kind) {
             const KindRule& rule = kRules[kind];
-            for (XmlNode& node : root.Select(rule.xpath)) {
+            for (const XmlNode& node : root.Select(rule.xpath)) {
                 std::wstring id = node.AttrOr(rule.idAttribute);
                 // The first of several with one identifier is the one a search finds.
-                tables[kind].emplace(std::move(id), std::move(node));
+                tables[kind].emplace(std::move(id), ComPtr<IXMLDOMElement>(node.Get()));
             }
         }
         for (const wchar_t* xpath : {L"Folders//Content[@OID]", L"Objects/*/Contains[@OID]"}) {
@@ -63,7 +63,7 @@ public:
     }
 
     unsigned long builtAt;
-    std::unordered_map<std::wstring, XmlNode> tables[kKinds];
+    std::unordered_map<std::wstring, ComPtr<IXMLDOMElement>> tables[kKinds]; // bare: see XmlNode::Sibling
     std::unordered_set<std::wstring> filed;
     std::optional<long> highest;
     bool documentsFirst = false;
@@ -105,14 +105,17 @@ std::optional<XmlNode> Lookup(const XmlNode& root, Kind kind, const std::wstring
     auto found = index->tables[kind].find(id);
     if (Current(*index, root)) {
         if (found == index->tables[kind].end()) return std::nullopt;
-        return found->second;
+        return root.Sibling(found->second);
     }
     // Edited since the tables were built.
-    if (found != index->tables[kind].end() && StillInPlace(found->second, kind, id)) return found->second;
+    if (found != index->tables[kind].end()) {
+        XmlNode node = root.Sibling(found->second);
+        if (StillInPlace(node, kind, id)) return node;
+    }
     index = &IndexOf(root, true, own);
     found = index->tables[kind].find(id);
     if (found == index->tables[kind].end()) return std::nullopt;
-    return found->second;
+    return root.Sibling(found->second);
 }
 
 } // namespace

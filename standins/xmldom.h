@@ -63,6 +63,10 @@ public:
     // The state of the loaded document the element belongs to; null for
     // elements of documents that keep none.
     XmlDocumentState* State() const noexcept { return m_state.get(); }
+    // Another element of the same document. Tables a document's state holds
+    // keep bare elements, which this makes into nodes again: nodes hold the
+    // state, so a table of nodes would keep itself and its document alive.
+    XmlNode Sibling(ComPtr<IXMLDOMElement> element) const { return XmlNode(std::move(element), m_state); }
     // Whether the element is still part of its document (not taken out,
     // alone or with an ancestor).
     bool Attached() const;

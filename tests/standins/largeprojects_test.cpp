@@ -4,6 +4,8 @@
 // Every one is answered as the search of the whole project answers it.
 #include "standinclient.h"
 
+#include <psapi.h>
+
 #include <string>
 
 namespace {
@@ -227,6 +229,40 @@ TEST_F(ProjectFilesTest, AFolderOfAHundredThousandObjectsWithLongNamesIsListedWh
     const std::wstring last = L"<Object OID=\"100999\" Class=\"Pump\" Name=\"" + wideName + L"99999\"/></FolderContents>";
     ASSERT_GE(answer.response.size(), last.size());
     EXPECT_EQ(last, answer.response.substr(answer.response.size() - last.size()));
+}
+
+long long PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
+    return static_cast<long long>(memory.PagefileUsage);
+}
+
+TEST_F(ProjectFilesTest, EditsLetGoOfTheProjectsTheyReplace)
+{
+    // 10^4 objects: each edit replaces a document of some 40 MB, which the
+    // process would not hold thirty times over if they were kept.
+    std::string project = "<Project Name=\"Edited\"><Folders><Folder OID=\"1\" Class=\"AreaFolder\" Name=\"All\"/></Folders><Objects>";
+    for (long i = 0; i < 10000; ++i) {
+        project += "<Object OID=\"" + std::to_string(1000 + i) + "\" Class=\"Pump\" Name=\"P-" + std::to_string(i) +
+                   "\"><Attribute Name=\"Description\" Type=\"Text\" Value=\"pump\"/></Object>";
+    }
+    project += "</Objects></Project>";
+    ASSERT_EQ(S_OK, Load(WriteFile("edited", project)));
+    const std::wstring add = L"<AddFolderContent FolderID=\"1\"><ObjectID>1000</ObjectID></AddFolderContent>";
+    ASSERT_EQ(S_OK, Explorer(L"AddFolderContent", add.c_str()).hr);
+    const long long before = PrivateBytes();
+    for (long i = 1; i < 30; ++i) {
+        const std::wstring request = L"<AddFolderContent FolderID=\"1\"><ObjectID>" + std::to_wstring(1000 + i) +
+                                     L"</ObjectID></AddFolderContent>";
+        ASSERT_EQ(S_OK, Explorer(L"AddFolderContent", request.c_str()).hr);
+        // Each edit's lookups built tables for its copy of the project.
+        ASSERT_EQ(S_OK, Contents(1).hr);
+    }
+    EXPECT_LT(PrivateBytes() - before, 300ll << 20) << "replaced projects are still held";
+    const ServiceAnswer answer = Contents(1);
+    EXPECT_TRUE(Contains(answer.response, L"<Object OID=\"1029\" Class=\"Pump\" Name=\"P-29\">"));
 }
 
 } // namespace
