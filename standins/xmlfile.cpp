@@ -8,10 +8,12 @@
 
 namespace {
 
-// The memory a document takes, per byte of its file's text, with the text
-// itself as UTF-16 while it is parsed (measured with the generated projects
-// of the scale benchmarks under both widths' MSXML).
-const unsigned long long kDocumentBytesPerFileByte = 10;
+// The memory a project takes per byte of its file while it is parsed and
+// once loaded: the document alone holds 9 (32-bit) or 18 (64-bit) times the
+// file's size, the text as UTF-16 twice as much again, and a process that
+// lists and shows a large folder of it peaked at 14.5 and 23.5 times (the
+// scale benchmarks, bench/scale); with some room to spare.
+const unsigned long long kDocumentBytesPerFileByte = sizeof(void*) == 8 ? 24 : 16;
 
 class FileHandle
 {
