@@ -47,7 +47,7 @@ demo: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh $(ARCH)
 
 bench: build
-	@sh cmake/build.sh --target tqc_bench
+	@sh cmake/build.sh --target tqc_bench tqc_scale_bench
 	@sh cmake/run-in-prefix.sh sh cmake/run-bench.sh
 
 fuzz: build

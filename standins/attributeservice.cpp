@@ -1,5 +1,6 @@
 // TQDBExplorerSvcs.Main, attributes, units and workspace questions.
 #include "fault.h"
+#include "projectindex.h"
 #include "projectmodel.h"
 #include "services.h"
 
@@ -423,7 +424,7 @@ std::wstring GetUnretrievedData(CProject& project, const CRequest&)
 void CollectFiled(const XmlNode& root, const XmlNode& folder, std::vector<XmlNode>& found)
 {
     for (const XmlNode& content : folder.Select(L".//Content")) {
-        std::optional<XmlNode> object = root.SelectOne(L"Objects/*[@OID=" + XPathLiteral(content.AttrOr(L"OID")) + L"]");
+        std::optional<XmlNode> object = IndexedObject(root, content.AttrOr(L"OID"));
         if (object) found.push_back(*object);
     }
 }
@@ -450,15 +451,14 @@ std::wstring GetPreRetrieveData(CProject& project, const CRequest& request)
 
 void WriteContent(CXmlWriter& out, const XmlNode& root, const std::wstring& oid)
 {
-    const std::wstring literal = XPathLiteral(oid);
-    if (std::optional<XmlNode> object = root.SelectOne(L"Objects/*[@OID=" + literal + L"]")) {
+    if (std::optional<XmlNode> object = IndexedObject(root, oid)) {
         WriteObjectSummary(out, *object);
         for (const XmlNode& contained : object->Select(L"Contains")) WriteContent(out, root, contained.AttrOr(L"OID"));
         out.EndElement(L"Object");
-    } else if (std::optional<XmlNode> document = root.SelectOne(L"Documents/Document[@OID=" + literal + L"]")) {
+    } else if (std::optional<XmlNode> document = IndexedDocument(root, oid)) {
         WriteObjectSummary(out, *document, L"Document");
         out.EndElement(L"Document");
-    } else if (std::optional<XmlNode> sheet = root.SelectOne(L"Datasheets/Document[@DocumentId=" + literal + L"]")) {
+    } else if (std::optional<XmlNode> sheet = IndexedDatasheet(root, oid)) {
         out.StartElement(L"Document");
         out.AddAttribute(L"OID", oid);
         out.AddAttribute(L"Class", L"Datasheet");

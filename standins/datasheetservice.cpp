@@ -1,6 +1,7 @@
 // TQDBDatasheetSvcs.Main: datasheet listings, creation and closing, filters.
 // Requests and responses travel in the XMLMessage envelope.
 #include "fault.h"
+#include "projectindex.h"
 #include "projectmodel.h"
 #include "services.h"
 
@@ -198,7 +199,7 @@ std::wstring CloseDocuments(CProject& project, const CRequest& request)
         for (const XmlNode& entry : element.Select(L"Datasheet")) {
             const long id = RequireLong(entry, L"DocumentId");
             const long status = RequireLong(entry, L"Status");
-            std::optional<XmlNode> document = root.SelectOne(L"Datasheets/Document[@DocumentId=" + XPathLiteral(IdText(id)) + L"]");
+            std::optional<XmlNode> document = IndexedDatasheet(root, IdText(id));
             if (!document) Fault(TQSI_E_NOTFOUND, L"There is no datasheet document " + IdText(id));
             document->Set(L"Open", L"False");
             document->Set(L"Status", status);

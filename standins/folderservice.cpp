@@ -1,10 +1,12 @@
 // TQDBExplorerSvcs.Main, folders, PBS containers and open enumerations, and
 // the drawing lookup of TQDBPFDSvcs.Main.
 #include "fault.h"
+#include "projectindex.h"
 #include "projectmodel.h"
 #include "services.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -16,10 +18,8 @@ std::wstring YesNo(bool value)
 // An object, document or datasheet document that folders may hold.
 bool IsFileable(const XmlNode& root, long oid)
 {
-    const std::wstring literal = XPathLiteral(IdText(oid));
-    return root.SelectOne(L"Objects/*[@OID=" + literal + L"] | Documents/Document[@OID=" + literal +
-                          L"] | Datasheets/Document[@DocumentId=" + literal + L"]")
-        .has_value();
+    const std::wstring id = IdText(oid);
+    return IndexedObjectOrDocument(root, id) || IndexedDatasheet(root, id);
 }
 
 void WriteFolder(CXmlWriter& out, const XmlNode& folder, long depth)
@@ -66,12 +66,12 @@ std::vector<std::wstring> RequestedAttributes(const XmlNode& element)
 void WriteItem(CXmlWriter& out, const XmlNode& root, long oid, const std::vector<std::wstring>& attributes,
                const std::vector<std::wstring>& classes)
 {
-    const std::wstring literal = XPathLiteral(IdText(oid));
-    std::optional<XmlNode> item = root.SelectOne(L"Objects/*[@OID=" + literal + L"] | Documents/Document[@OID=" + literal + L"]");
+    const std::wstring id = IdText(oid);
+    std::optional<XmlNode> item = IndexedObjectOrDocument(root, id);
     std::wstring itemClass = item ? item->AttrOr(L"Class") : std::wstring(L"Datasheet");
     if (!classes.empty() && std::find(classes.begin(), classes.end(), itemClass) == classes.end()) return;
     if (!item) {
-        std::optional<XmlNode> sheet = root.SelectOne(L"Datasheets/Document[@DocumentId=" + literal + L"]");
+        std::optional<XmlNode> sheet = IndexedDatasheet(root, id);
         if (!sheet) return;
         out.StartElement(L"Document");
         out.Attribute(L"OID", oid);
@@ -84,7 +84,7 @@ void WriteItem(CXmlWriter& out, const XmlNode& root, long oid, const std::vector
     WriteObjectSummary(out, *item, element);
     if (itemClass == L"Pipe") out.AddAttribute(L"IsPipe", L"True");
     for (const std::wstring& name : attributes) {
-        std::optional<XmlNode> attribute = item->SelectOne(L"Attribute[@Name=" + XPathLiteral(name) + L"]");
+        std::optional<XmlNode> attribute = item->ChildWith(L"Attribute", L"Name", name);
         if (!attribute) continue;
         out.StartElement(L"Attribute");
         out.AddAttribute(L"Name", name);
@@ -156,9 +156,8 @@ std::wstring GetDocumentFolderContentDeep(CProject& project, const CRequest& req
     for (const XmlNode& content : folder.Select(L"descendant-or-self::Folder/Content")) {
         std::optional<XmlNode> holder = content.Parent();
         const long oid = RequireLong(content, L"OID");
-        const std::wstring literal = XPathLiteral(IdText(oid));
-        std::optional<XmlNode> document = root.SelectOne(L"Documents/Document[@OID=" + literal + L"]");
-        std::optional<XmlNode> sheet = root.SelectOne(L"Datasheets/Document[@DocumentId=" + literal + L"]");
+        std::optional<XmlNode> document = IndexedDocument(root, IdText(oid));
+        std::optional<XmlNode> sheet = IndexedDatasheet(root, IdText(oid));
         if (!document && !sheet) continue;
         out.StartElement(L"Document");
         out.Attribute(L"OID", oid);
@@ -262,15 +261,48 @@ std::vector<long> ObjectIds(const XmlNode& element)
     return ids;
 }
 
-std::optional<XmlNode> ContentOf(const XmlNode& folder, long oid)
+// A folder's content entries by identifier, read once per request, so that
+// filing or taking out many objects costs one pass over the folder.
+class FolderEntries
 {
-    return folder.SelectOne(L"Content[@OID=" + XPathLiteral(IdText(oid)) + L"]");
-}
+public:
+    explicit FolderEntries(XmlNode folder) : m_folder(std::move(folder))
+    {
+        for (XmlNode& content : m_folder.Select(L"Content")) {
+            m_entries[content.AttrOr(L"OID")].push_back(std::move(content));
+        }
+    }
+    const XmlNode& Folder() const noexcept { return m_folder; }
+    bool Holds(long oid) const
+    {
+        const auto found = m_entries.find(IdText(oid));
+        return found != m_entries.end() && !found->second.empty();
+    }
+    void Add(long oid)
+    {
+        XmlNode content = m_folder.Append(L"Content");
+        content.Set(L"OID", oid);
+        m_entries[IdText(oid)].push_back(std::move(content));
+    }
+    // Takes out the first entry naming `oid`; false when there is none.
+    bool Remove(long oid)
+    {
+        const auto found = m_entries.find(IdText(oid));
+        if (found == m_entries.end() || found->second.empty()) return false;
+        found->second.front().Detach();
+        found->second.erase(found->second.begin());
+        return true;
+    }
 
-void File(const XmlNode& root, XmlNode folder, long oid)
+private:
+    XmlNode m_folder;
+    std::unordered_map<std::wstring, std::vector<XmlNode>> m_entries; // in document order
+};
+
+void File(const XmlNode& root, FolderEntries& folder, long oid)
 {
     if (!IsFileable(root, oid)) Fault(TQSI_E_NOTFOUND, L"There is no object " + IdText(oid));
-    if (!ContentOf(folder, oid)) folder.Append(L"Content").Set(L"OID", oid);
+    if (!folder.Holds(oid)) folder.Add(oid);
 }
 
 // <AddFolderContent FolderID><ObjectID>n</ObjectID>...</AddFolderContent>
@@ -278,7 +310,7 @@ std::wstring AddFolderContent(CProject& project, const CRequest& request)
 {
     return project.Edit([&](XmlNode root) {
         XmlNode element = request.Root(L"AddFolderContent");
-        XmlNode folder = FindFolder(root, RequireLong(element, L"FolderID"));
+        FolderEntries folder(FindFolder(root, RequireLong(element, L"FolderID")));
         for (long oid : ObjectIds(element)) File(root, folder, oid);
         return std::wstring();
     });
@@ -289,11 +321,11 @@ std::wstring RemoveFolderContent(CProject& project, const CRequest& request)
 {
     return project.Edit([&](XmlNode root) {
         XmlNode element = request.Root(L"RemoveFolderContent");
-        XmlNode folder = FindFolder(root, RequireLong(element, L"FolderID"));
+        FolderEntries folder(FindFolder(root, RequireLong(element, L"FolderID")));
         for (long oid : ObjectIds(element)) {
-            std::optional<XmlNode> content = ContentOf(folder, oid);
-            if (!content) Fault(TQSI_E_NOTFOUND, L"Folder " + folder.AttrOr(L"OID") + L" holds no object " + IdText(oid));
-            content->Detach();
+            if (!folder.Remove(oid)) {
+                Fault(TQSI_E_NOTFOUND, L"Folder " + folder.Folder().AttrOr(L"OID") + L" holds no object " + IdText(oid));
+            }
         }
         return std::wstring();
     });
@@ -308,14 +340,21 @@ std::wstring PasteFolderContents(CProject& project, const CRequest& request)
 {
     return project.Edit([&](XmlNode root) {
         XmlNode element = request.AnyRoot();
-        XmlNode target = FindFolder(root, RequireLong(element, L"TargetFolderID"));
+        FolderEntries target(FindFolder(root, RequireLong(element, L"TargetFolderID")));
         const long type = RequireLong(element, L"PasteType");
         if (type < 0 || type > 3) Fault(TQSI_E_BADREQUEST, L"PasteType " + IdText(type) + L" is not 0 to 3");
-        std::optional<XmlNode> source;
-        if (type == 3) source = FindFolder(root, RequireLong(element, L"SourceFolderID"));
+        // A move within one folder takes the entry out and files it again.
+        std::optional<FolderEntries> otherSource;
+        FolderEntries* source = nullptr;
+        if (type == 3) {
+            const long sourceId = RequireLong(element, L"SourceFolderID");
+            // One identifier finds one folder.
+            source = sourceId == RequireLong(element, L"TargetFolderID") ? &target
+                                                                           : &otherSource.emplace(FindFolder(root, sourceId));
+        }
         CXmlWriter out;
         out.StartElement(L"PasteFolderContents");
-        out.AddAttribute(L"TargetFolderID", target.AttrOr(L"OID"));
+        out.AddAttribute(L"TargetFolderID", target.Folder().AttrOr(L"OID"));
         for (long oid : ObjectIds(element)) {
             long pasted = oid;
             if (type <= 1) {
@@ -330,9 +369,9 @@ std::wstring PasteFolderContents(CProject& project, const CRequest& request)
                     for (XmlNode extra : copy.Select(L"Association | Contains")) extra.Detach();
                 }
             } else if (type == 3) {
-                std::optional<XmlNode> content = ContentOf(*source, oid);
-                if (!content) Fault(TQSI_E_NOTFOUND, L"Folder " + source->AttrOr(L"OID") + L" holds no object " + IdText(oid));
-                content->Detach();
+                if (!source->Remove(oid)) {
+                    Fault(TQSI_E_NOTFOUND, L"Folder " + source->Folder().AttrOr(L"OID") + L" holds no object " + IdText(oid));
+                }
             }
             File(root, target, pasted);
             out.StartElement(L"Object");

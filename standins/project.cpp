@@ -1,7 +1,10 @@
 #include "project.h"
 
 #include "fault.h"
+#include "projectindex.h"
 #include "request.h"
+
+#include <algorithm>
 
 void CProject::Take(std::unique_ptr<XmlDocument> loaded, const std::wstring& origin)
 {
@@ -49,13 +52,7 @@ long NextOid(XmlNode& root)
 {
     long highest = 0;
     ParseLong(root.AttrOr(L"LastOid"), highest);
-    for (const wchar_t* xpath : {L"//*[@OID]", L"//*[@DocumentId]"}) {
-        const wchar_t* name = xpath[5] == L'O' ? L"OID" : L"DocumentId";
-        for (const XmlNode& node : root.Select(xpath)) {
-            long value = 0;
-            if (ParseLong(node.AttrOr(name), value) && value > highest) highest = value;
-        }
-    }
+    highest = std::max(highest, IndexedHighestId(root));
     root.Set(L"LastOid", highest + 1);
     return highest + 1;
 }

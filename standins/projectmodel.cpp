@@ -1,6 +1,7 @@
 #include "projectmodel.h"
 
 #include "fault.h"
+#include "projectindex.h"
 #include "request.h"
 #include "services.h"
 
@@ -110,9 +111,7 @@ bool IsDocumentFolder(const XmlNode& folder)
 
 bool IsFiled(const XmlNode& root, const std::wstring& oid)
 {
-    const std::wstring literal = XPathLiteral(oid);
-    return root.SelectOne(L"Folders//Content[@OID=" + literal + L"]").has_value() ||
-           root.SelectOne(L"Objects/*/Contains[@OID=" + literal + L"]").has_value();
+    return IndexedIsFiled(root, oid);
 }
 
 void CheckEnumerationValue(const XmlNode& root, const XmlNode& attribute, const std::wstring& value)

@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include "fault.h"
+#include "projectindex.h"
 
 namespace {
 
@@ -33,14 +34,14 @@ std::wstring IdText(long value)
 
 XmlNode FindObject(const XmlNode& root, long oid)
 {
-    std::optional<XmlNode> found = root.SelectOne(L"Objects/*[@OID=" + XPathLiteral(IdText(oid)) + L"]");
+    std::optional<XmlNode> found = IndexedObject(root, IdText(oid));
     if (!found) Fault(TQSI_E_NOTFOUND, L"There is no object " + IdText(oid));
     return *found;
 }
 
 XmlNode FindFolder(const XmlNode& root, long oid)
 {
-    std::optional<XmlNode> found = root.SelectOne(L"Folders//Folder[@OID=" + XPathLiteral(IdText(oid)) + L"]");
+    std::optional<XmlNode> found = IndexedFolder(root, IdText(oid));
     if (!found) Fault(TQSI_E_NOTFOUND, L"There is no folder " + IdText(oid));
     return *found;
 }

@@ -1,6 +1,7 @@
 #include "xmldom.h"
 
 #include "fault.h"
+#include "xmlfile.h"
 
 #include "../userservices/tqcexplorersvcs/core/scopedbstr.h"
 #include "../userservices/tqcexplorersvcs/core/scopedvariant.h"
@@ -23,15 +24,15 @@ ComPtr<IXMLDOMElement> AsElement(IXMLDOMNode* node)
     return element;
 }
 
-std::vector<XmlNode> Elements(IXMLDOMNodeList* list)
+std::vector<ComPtr<IXMLDOMElement>> Elements(IXMLDOMNodeList* list)
 {
-    std::vector<XmlNode> found;
+    std::vector<ComPtr<IXMLDOMElement>> found;
     for (;;) {
         ComPtr<IXMLDOMNode> node;
         DomCheck(list->nextNode(node.Receive()), L"nextNode");
         if (!node) break;
         ComPtr<IXMLDOMElement> element = AsElement(node.Get());
-        if (element) found.emplace_back(element);
+        if (element) found.push_back(std::move(element));
     }
     return found;
 }
@@ -64,6 +65,54 @@ std::wstring XPathLiteral(const std::wstring& text)
         start = quote + 1;
     }
     return out + L")";
+}
+
+void XmlNode::Edited() noexcept
+{
+    if (m_state) ++m_state->edits;
+}
+
+std::vector<XmlNode> XmlNode::Wrap(std::vector<ComPtr<IXMLDOMElement>> elements) const
+{
+    std::vector<XmlNode> nodes;
+    nodes.reserve(elements.size());
+    for (ComPtr<IXMLDOMElement>& element : elements) nodes.emplace_back(std::move(element), m_state);
+    return nodes;
+}
+
+bool XmlNode::Attached() const
+{
+    ComPtr<IXMLDOMNode> node;
+    DomCheck(m_element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.Receive())), L"QueryInterface");
+    for (;;) {
+        ComPtr<IXMLDOMNode> parent;
+        DomCheck(node->get_parentNode(parent.Receive()), L"parentNode");
+        if (!parent) {
+            DOMNodeType type = NODE_INVALID;
+            DomCheck(node->get_nodeType(&type), L"nodeType");
+            return type == NODE_DOCUMENT;
+        }
+        node = std::move(parent);
+    }
+}
+
+std::optional<XmlNode> XmlNode::ChildWith(const wchar_t* tag, const wchar_t* name, const std::wstring& value) const
+{
+    ComPtr<IXMLDOMNode> child;
+    DomCheck(m_element->get_firstChild(child.Receive()), L"firstChild");
+    while (child) {
+        if (ComPtr<IXMLDOMElement> element = AsElement(child.Get())) {
+            XmlNode node(element, m_state);
+            if (node.Name() == tag) {
+                std::optional<std::wstring> text = node.Attr(name);
+                if (text && *text == value) return node;
+            }
+        }
+        ComPtr<IXMLDOMNode> next;
+        DomCheck(child->get_nextSibling(next.Receive()), L"nextSibling");
+        child = std::move(next);
+    }
+    return std::nullopt;
 }
 
 bool XmlNode::Is(const XmlNode& other) const
@@ -102,6 +151,7 @@ void XmlNode::Set(const wchar_t* name, const std::wstring& value)
     ScopedBstr attributeName(name);
     ScopedVariant text = ScopedVariant::Text(value.c_str());
     DomCheck(m_element->setAttribute(attributeName.Get(), text.Get()), L"setAttribute");
+    Edited();
 }
 
 void XmlNode::Set(const wchar_t* name, long value)
@@ -113,6 +163,7 @@ void XmlNode::RemoveAttr(const wchar_t* name)
 {
     ScopedBstr attributeName(name);
     DomCheck(m_element->removeAttribute(attributeName.Get()), L"removeAttribute");
+    Edited();
 }
 
 std::wstring XmlNode::Text() const
@@ -126,6 +177,7 @@ void XmlNode::SetText(const std::wstring& text)
 {
     ScopedBstr value(text.c_str());
     DomCheck(m_element->put_text(value.Get()), L"put_text");
+    Edited();
 }
 
 std::wstring XmlNode::Xml() const
@@ -140,7 +192,7 @@ std::vector<XmlNode> XmlNode::Select(const std::wstring& xpath) const
     ScopedBstr expression(xpath.c_str());
     ComPtr<IXMLDOMNodeList> list;
     DomCheck(m_element->selectNodes(expression.Get(), list.Receive()), L"selectNodes");
-    return Elements(list.Get());
+    return Wrap(Elements(list.Get()));
 }
 
 std::optional<XmlNode> XmlNode::SelectOne(const std::wstring& xpath) const
@@ -161,7 +213,7 @@ std::optional<XmlNode> XmlNode::Parent() const
     DomCheck(m_element->get_parentNode(parent.Receive()), L"parentNode");
     ComPtr<IXMLDOMElement> element = AsElement(parent.Get());
     if (!element) return std::nullopt;
-    return XmlNode(element);
+    return XmlNode(element, m_state);
 }
 
 XmlNode XmlNode::Append(const wchar_t* name)
@@ -172,7 +224,8 @@ XmlNode XmlNode::Append(const wchar_t* name)
     DomCheck(owner->createElement(tag.Get(), created.Receive()), L"createElement");
     ComPtr<IXMLDOMNode> added;
     DomCheck(m_element->appendChild(created.Get(), added.Receive()), L"appendChild");
-    return XmlNode(created);
+    Edited();
+    return XmlNode(created, m_state);
 }
 
 XmlNode XmlNode::AppendCopy(const XmlNode& source)
@@ -181,7 +234,8 @@ XmlNode XmlNode::AppendCopy(const XmlNode& source)
     DomCheck(source.m_element->cloneNode(VARIANT_TRUE, copy.Receive()), L"cloneNode");
     ComPtr<IXMLDOMNode> added;
     DomCheck(m_element->appendChild(copy.Get(), added.Receive()), L"appendChild");
-    return XmlNode(AsElement(added.Get()));
+    Edited();
+    return XmlNode(AsElement(added.Get()), m_state);
 }
 
 void XmlNode::Detach()
@@ -191,6 +245,7 @@ void XmlNode::Detach()
     if (!parent) return;
     ComPtr<IXMLDOMNode> removed;
     DomCheck(parent->removeChild(m_element.Get(), removed.Receive()), L"removeChild");
+    Edited();
 }
 
 XmlDocument::XmlDocument()
@@ -228,13 +283,25 @@ std::optional<std::wstring> XmlDocument::ParseFailure(VARIANT_BOOL loaded)
 std::optional<std::wstring> XmlDocument::LoadText(const std::wstring& text)
 {
     ScopedBstr xml(text.c_str());
+    return LoadBstr(xml.Get());
+}
+
+std::optional<std::wstring> XmlDocument::LoadBstr(BSTR xml)
+{
+    m_state = std::make_shared<XmlDocumentState>();
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    DomCheck(m_document->loadXML(xml.Get(), &loaded), L"loadXML");
+    DomCheck(m_document->loadXML(xml, &loaded), L"loadXML");
     return ParseFailure(loaded);
 }
 
 std::optional<std::wstring> XmlDocument::LoadFile(const std::wstring& path)
 {
+    // The file's text handed to loadXML is several times faster than the
+    // parser reading the file itself; files it cannot decode here (another
+    // encoding, bytes that are not UTF-8) go to the parser as they are.
+    std::optional<ScopedBstr> text = ReadXmlFileText(path);
+    if (text) return LoadBstr(text->Get());
+    m_state = std::make_shared<XmlDocumentState>();
     ScopedVariant source = ScopedVariant::Text(path.c_str());
     VARIANT_BOOL loaded = VARIANT_FALSE;
     DomCheck(m_document->load(source.Get(), &loaded), L"load");
@@ -252,7 +319,7 @@ XmlNode XmlDocument::Root() const
     ComPtr<IXMLDOMElement> root;
     DomCheck(m_document->get_documentElement(root.Receive()), L"documentElement");
     if (!root) Fault(TQSI_E_BADPROJECT, L"The document has no root element");
-    return XmlNode(root);
+    return XmlNode(root, m_state);
 }
 
 std::wstring XmlDocument::Xml() const

@@ -8,14 +8,33 @@
 #include <windows.h>
 #include <msxml2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+// Lookup tables a service builds from a loaded document (projectindex.h).
+class XmlDocumentIndex
+{
+public:
+    virtual ~XmlDocumentIndex() = default;
+};
+
+// What a loaded document keeps beside its DOM: a count of the edits made
+// through its nodes, which tells its lookup tables whether they still hold.
+struct XmlDocumentState
+{
+    unsigned long edits = 0;
+    std::unique_ptr<XmlDocumentIndex> index;
+};
+
 class XmlNode
 {
 public:
-    explicit XmlNode(ComPtr<IXMLDOMElement> element) : m_element(std::move(element)) {}
+    explicit XmlNode(ComPtr<IXMLDOMElement> element, std::shared_ptr<XmlDocumentState> state = nullptr)
+        : m_element(std::move(element)), m_state(std::move(state))
+    {
+    }
 
     IXMLDOMElement* Get() const noexcept { return m_element.Get(); }
     bool Is(const XmlNode& other) const;
@@ -41,8 +60,24 @@ public:
     // Takes the element out of its parent.
     void Detach();
 
+    // The state of the loaded document the element belongs to; null for
+    // elements of documents that keep none.
+    XmlDocumentState* State() const noexcept { return m_state.get(); }
+    // Another element of the same document. Tables a document's state holds
+    // keep bare elements, which this makes into nodes again: nodes hold the
+    // state, so a table of nodes would keep itself and its document alive.
+    XmlNode Sibling(ComPtr<IXMLDOMElement> element) const { return XmlNode(std::move(element), m_state); }
+    // Whether the element is still part of its document (not taken out,
+    // alone or with an ancestor).
+    bool Attached() const;
+    // The first child element named `tag` whose attribute `name` is `value`.
+    std::optional<XmlNode> ChildWith(const wchar_t* tag, const wchar_t* name, const std::wstring& value) const;
+
 private:
+    void Edited() noexcept;
+    std::vector<XmlNode> Wrap(std::vector<ComPtr<IXMLDOMElement>> elements) const;
     ComPtr<IXMLDOMElement> m_element;
+    std::shared_ptr<XmlDocumentState> m_state;
 };
 
 class XmlDocument
@@ -62,7 +97,9 @@ public:
 
 private:
     std::optional<std::wstring> ParseFailure(VARIANT_BOOL loaded);
+    std::optional<std::wstring> LoadBstr(BSTR xml);
     ComPtr<IXMLDOMDocument2> m_document;
+    std::shared_ptr<XmlDocumentState> m_state = std::make_shared<XmlDocumentState>();
 };
 
 void DomCheck(HRESULT hr, const wchar_t* operation);

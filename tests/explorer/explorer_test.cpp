@@ -178,6 +178,7 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
               }),
               m_driver.Rows(m_driver.Contents()));
     EXPECT_EQ(L"3 objects in Area 100 - Inlet", m_driver.StatusText(0));
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"GetFolderContents: ")) << "the call the list waited for, not the last one";
     m_driver.SelectRows({0});
     const std::vector<std::wstring> details = m_driver.Rows(m_driver.Details());
     for (const wchar_t* row : {L"Class | Pump |  | ", L"Released | True |  | ", L"Tag | P-101A |  | ",
@@ -185,7 +186,7 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
                                L"Nozzles[1] | N2 (DischargeNozzle) |  | "}) {
         EXPECT_NE(details.end(), std::find(details.begin(), details.end(), row)) << std::string(row, row + wcslen(row));
     }
-    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"GetObjectProperties: ")) << "the last call and how long it took";
+    EXPECT_EQ(0u, m_driver.StatusText(1).find(L"GetObjectAttributes: ")) << "the call the details waited for and how long it took";
     EXPECT_GT(m_driver.Screenshot(PictureFolder() + L"explorer.bmp"), 16u) << "a blank picture";
 
     // Shutting and opening a folder again asks for nothing.

@@ -58,8 +58,12 @@ void ContentsList::Show(const ContentsAnswer& contents)
 {
     XmlDocument answer;
     answer.Load(contents.xml);
+    const std::vector<XmlNode> nodes = answer.Select(contents.rowsPath);
+    RedrawPause pause(m_list);
     Clear();
-    for (const XmlNode& node : answer.Select(contents.rowsPath)) {
+    m_rows.reserve(nodes.size());
+    ListView_SetItemCountEx(m_list, static_cast<int>(nodes.size()), LVSICF_NOINVALIDATEALL);
+    for (const XmlNode& node : nodes) {
         ContentRow row;
         row.id = _wtol(node.Attribute(L"OID").c_str());
         row.name = node.Attribute(L"Name");
@@ -67,8 +71,7 @@ void ContentsList::Show(const ContentsAnswer& contents)
         row.isPipe = node.Attribute(L"IsPipe") == L"True";
         row.isDocument = node.Name() == L"Document";
         row.folderId = node.Attribute(L"FolderOID");
-        std::wstring description;
-        for (const XmlNode& attribute : node.Select(L"Attribute[@Name='Description']")) description = attribute.Attribute(L"Value");
+        std::wstring description = node.ChildValue(L"Attribute", L"Name", L"Description", L"Value");
         if (description.empty() && !row.folderId.empty()) description = L"in folder " + row.folderId;
 
         LVITEMW item = {};

@@ -25,6 +25,7 @@ bool DetailsList::ShowObject(ExplorerServices& services, long objectId, const st
     if (!attributes.Load(attributesXml)) return services.Unreadable(L"GetObjectAttributes");
     if (!properties.Load(propertiesXml)) return services.Unreadable(L"GetObjectProperties");
 
+    RedrawPause pause(m_list);
     Clear();
     m_objectId = objectId;
     for (const XmlNode& object : properties.Select(L"/ObjectProperties/Object")) {
@@ -75,6 +76,7 @@ bool DetailsList::LoadFolder(ExplorerServices& services, long folderId, std::wst
 
 void DetailsList::ShowDocument(const std::wstring& name, const std::wstring& documentClass, long id, const std::wstring& folderId)
 {
+    RedrawPause pause(m_list);
     Clear();
     const std::wstring values[][2] = {{L"Document", name}, {L"Class", documentClass}, {L"OID", std::to_wstring(id)}, {L"Folder", folderId}};
     for (const auto& value : values) {
@@ -89,6 +91,7 @@ void DetailsList::ShowFolder(const std::wstring& xml)
 {
     XmlDocument answer;
     answer.Load(xml);
+    RedrawPause pause(m_list);
     Clear();
     for (const XmlNode& item : answer.Select(L"/FolderInfo/SubItem")) {
         DetailRow row;

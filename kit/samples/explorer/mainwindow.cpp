@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+#include <new>
+
 namespace {
 
 const wchar_t kWindowClass[] = L"TQExplorerWindow";
@@ -88,7 +90,7 @@ bool MainWindow::Create(const std::wstring& title, int show)
         // The top folder is shown first.
         TreeView_SelectItem(m_tree.Handle(), TreeView_GetRoot(m_tree.Handle()));
         SetFocus(m_tree.Handle());
-        UpdateStatus();
+        UpdateStatus(m_viewCall);
     } else {
         Fail();
     }
@@ -278,13 +280,23 @@ void MainWindow::ShowSelectedFolder()
     if (m_reselecting) return;
     const FolderInfo folder = m_tree.Selected();
     if (folder.id == 0) return;
+    // The person waits for the calls and the fill of the views alike.
+    WaitCursor wait;
     // Both answers first, so that a failure leaves both views as they were. A
     // document folder holds documents only; the others say what they can hold.
     const bool documents = folder.folderClass == L"DocumentFolder";
+    const wchar_t* contentsCall = documents ? L"GetDocumentFolderContentDeep" : L"GetFolderContents";
     ContentsAnswer contents;
     std::wstring canHold;
-    const bool failed = !m_contents.LoadFolder(m_services, folder.id, folder.folderClass, contents) ||
-                        (!documents && !m_details.LoadFolder(m_services, folder.id, canHold));
+    bool failed = false;
+    try {
+        failed = !m_contents.LoadFolder(m_services, folder.id, folder.folderClass, contents) ||
+                 (!documents && !m_details.LoadFolder(m_services, folder.id, canHold));
+    } catch (const std::bad_alloc&) {
+        // A folder's answer larger than the explorer can hold.
+        contents = ContentsAnswer();
+        failed = !m_services.TooLarge(contentsCall);
+    }
     if (failed) {
         // The selection goes back to the folder the views still show.
         m_reselecting = true;
@@ -293,7 +305,16 @@ void MainWindow::ShowSelectedFolder()
         Fail();
         return;
     }
-    m_contents.Show(contents);
+    try {
+        m_contents.Show(contents);
+    } catch (const std::bad_alloc&) {
+        m_contents.Clear();
+        m_services.TooLarge(contentsCall);
+        m_shownFolder = TreeView_GetSelection(m_tree.Handle());
+        m_contentsTitle = folder.name;
+        Fail();
+        return;
+    }
     if (documents) {
         m_details.Clear();
     } else {
@@ -301,7 +322,8 @@ void MainWindow::ShowSelectedFolder()
     }
     m_shownFolder = TreeView_GetSelection(m_tree.Handle());
     m_contentsTitle = folder.name;
-    UpdateStatus();
+    m_viewCall = contentsCall;
+    UpdateStatus(m_viewCall);
 }
 
 void MainWindow::ShowObject(const ContentRow& row)
@@ -311,11 +333,13 @@ void MainWindow::ShowObject(const ContentRow& row)
         return;
     }
     const std::wstring unitSet = m_unitSet < m_unitSets.size() ? m_unitSets[m_unitSet] : std::wstring();
+    WaitCursor wait;
     if (!m_details.ShowObject(m_services, row.id, unitSet)) {
         Fail();
         return;
     }
-    UpdateStatus();
+    m_viewCall = L"GetObjectAttributes";
+    UpdateStatus(m_viewCall);
 }
 
 void MainWindow::OpenFocusedRow()
@@ -324,13 +348,15 @@ void MainWindow::OpenFocusedRow()
     if (!row || !row->isPipe) return;
     const long pipeId = row->id;
     const std::wstring pipeName = row->name;
+    WaitCursor wait;
     if (!m_contents.ShowPipe(m_services, m_tree.Selected().id, pipeId)) {
         Fail();
         return;
     }
     m_contentsTitle = pipeName;
     m_details.Clear();
-    UpdateStatus();
+    m_viewCall = L"GetPipeContents";
+    UpdateStatus(m_viewCall);
 }
 
 void MainWindow::Fail()
@@ -348,7 +374,7 @@ void MainWindow::Say(const std::wstring& message)
     SendMessageW(m_status, SB_SETTEXTW, kMessagePart, reinterpret_cast<LPARAM>(message.c_str()));
 }
 
-void MainWindow::UpdateStatus()
+void MainWindow::UpdateStatus(const std::wstring& viewCall)
 {
     wchar_t text[160];
     if (m_contentsTitle.empty()) {
@@ -358,6 +384,12 @@ void MainWindow::UpdateStatus()
                  m_contentsTitle.c_str());
     }
     SendMessageW(m_status, SB_SETTEXTW, kCountPart, reinterpret_cast<LPARAM>(text));
-    swprintf(text, 160, L"%ls: %.1f ms", m_services.LastMember().c_str(), m_services.LastMilliseconds());
+    // The call a view waited for when one was just shown, else the last call.
+    const double viewMilliseconds = viewCall.empty() ? -1 : m_services.MillisecondsOf(viewCall);
+    if (viewMilliseconds >= 0) {
+        swprintf(text, 160, L"%ls: %.1f ms", viewCall.c_str(), viewMilliseconds);
+    } else {
+        swprintf(text, 160, L"%ls: %.1f ms", m_services.LastMember().c_str(), m_services.LastMilliseconds());
+    }
     SendMessageW(m_status, SB_SETTEXTW, kCallPart, reinterpret_cast<LPARAM>(text));
 }

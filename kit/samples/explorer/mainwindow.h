@@ -65,7 +65,9 @@ private:
     // Shows the last failure to the person: the error box and a status line.
     void Fail();
     void Say(const std::wstring& message);
-    void UpdateStatus();
+    // The status bar: the count shown, how long `viewCall` took (the call a
+    // view just waited for; empty: the last call) and the message part.
+    void UpdateStatus(const std::wstring& viewCall = std::wstring());
 
     ExplorerServices& m_services;
     Workspace& m_workspace;
@@ -81,6 +83,7 @@ private:
     size_t m_unitSet = 0;
     bool m_mayModify = false;             // GetModifyViewAttrPriviledge
     std::wstring m_contentsTitle;         // what the list shows
+    std::wstring m_viewCall;              // the member whose answer the views show last
     HTREEITEM m_shownFolder = nullptr;    // the folder whose contents are shown
     bool m_reselecting = false;           // selecting the shown folder again after a failure
     int m_commandDepth = 0;               // commands and notifications being handled

@@ -3,19 +3,6 @@
 
 namespace {
 
-// The wait cursor for the scope of one call.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
-
 std::vector<std::wstring> SplitLines(const std::wstring& text)
 {
     std::vector<std::wstring> lines;
@@ -101,6 +88,7 @@ bool ExplorerServices::Run(const wchar_t* member, Call&& call)
     QueryPerformanceCounter(&end);
     m_lastMember = member;
     m_lastMilliseconds = static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    m_milliseconds[member] = m_lastMilliseconds;
     if (SUCCEEDED(hr)) return true;
     m_failure = CallFailure();
     m_failure.member = member;
@@ -117,6 +105,22 @@ bool ExplorerServices::Unreadable(const wchar_t* member)
     m_failure.source = L"TQExplorer";
     m_failure.lines.push_back(L"The answer is not well-formed XML");
     return false;
+}
+
+bool ExplorerServices::TooLarge(const wchar_t* member)
+{
+    m_failure = CallFailure();
+    m_failure.member = member;
+    m_failure.hr = E_OUTOFMEMORY;
+    m_failure.source = L"TQExplorer";
+    m_failure.lines.push_back(L"The answer is too large for the memory the explorer has");
+    return false;
+}
+
+double ExplorerServices::MillisecondsOf(const std::wstring& member) const
+{
+    const auto found = m_milliseconds.find(member);
+    return found == m_milliseconds.end() ? -1 : found->second;
 }
 
 // --- Folders

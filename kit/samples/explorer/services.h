@@ -9,8 +9,23 @@
 #include "TQCExplorerSvcs.h"
 #include "comsupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
+
+// The wait cursor for its scope: a call, or a call and the fill of a view
+// with its answer. Nested scopes keep it until the outermost ends.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
 
 struct CallFailure
 {
@@ -76,10 +91,14 @@ public:
 
     // Records an answer the explorer cannot read as the last failure; false.
     bool Unreadable(const wchar_t* member);
+    // Records an answer too large to hold in memory as the last failure; false.
+    bool TooLarge(const wchar_t* member);
 
     const CallFailure& LastFailure() const { return m_failure; }
     const std::wstring& LastMember() const { return m_lastMember; }
     double LastMilliseconds() const { return m_lastMilliseconds; }
+    // How long the last call of `member` took; negative before the first.
+    double MillisecondsOf(const std::wstring& member) const;
 
     // Releases the service object (before the workspace goes).
     void Release() { m_services.Reset(); }
@@ -95,4 +114,5 @@ private:
     CallFailure m_failure;
     std::wstring m_lastMember;
     double m_lastMilliseconds = 0;
+    std::map<std::wstring, double> m_milliseconds; // the last call of each member
 };

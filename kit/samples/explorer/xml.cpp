@@ -51,6 +51,20 @@ std::vector<XmlNode> XmlNode::Select(const wchar_t* xpath) const
     return SelectFrom(m_node.Get(), xpath);
 }
 
+std::wstring XmlNode::ChildValue(const wchar_t* tag, const wchar_t* name, const wchar_t* value, const wchar_t* wanted) const
+{
+    Ref<IXMLDOMNode> child;
+    m_node->get_firstChild(child.Out());
+    while (child) {
+        Ref<IXMLDOMNode> next;
+        child->get_nextSibling(next.Out());
+        const XmlNode node(std::move(child));
+        if (node.Name() == tag && node.Attribute(name) == value) return node.Attribute(wanted);
+        child = std::move(next);
+    }
+    return std::wstring();
+}
+
 bool XmlDocument::Load(const std::wstring& text)
 {
     CLSID clsid;

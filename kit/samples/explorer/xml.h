@@ -18,6 +18,10 @@ public:
     std::wstring Text() const;
     // The nodes an XPath expression selects, relative to this one.
     std::vector<XmlNode> Select(const wchar_t* xpath) const;
+    // The value of the first child element named `tag` whose attribute `name`
+    // is `value`; empty when there is none. Reads the children one by one,
+    // cheaper than an XPath expression for each of many rows.
+    std::wstring ChildValue(const wchar_t* tag, const wchar_t* name, const wchar_t* value, const wchar_t* wanted) const;
 
 private:
     Ref<IXMLDOMNode> m_node;

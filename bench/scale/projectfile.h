@@ -1,0 +1,20 @@
+// Generated projects in the sample project's format for the scale
+// benchmarks: one folder holding `objects` objects, each with `attributes`
+// attributes (a tag, a description, a design pressure per case, then plain
+// texts), written as a UTF-8 file.
+#pragma once
+
+#include <string>
+
+struct ProjectShape
+{
+    long objects = 1000;
+    long attributes = 4;
+};
+
+// The name of the one folder, as the explorer's status bar shows it.
+extern const wchar_t kGeneratedFolderName[];
+
+// Writes the project to `path`; answers the file's size in bytes (0 when it
+// could not be written).
+unsigned long long WriteGeneratedProject(const std::wstring& path, const ProjectShape& shape);
