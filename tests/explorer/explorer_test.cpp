@@ -18,6 +18,7 @@ namespace {
 // Command identifiers of the explorer (its resource.h).
 enum Command {
     IDM_REFRESH = 1000,
+    IDM_EXIT = 1001,
     IDM_NEWFOLDER = 1010,
     IDM_DELETEFOLDER = 1011,
     IDM_COPY = 1012,
@@ -1084,12 +1085,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 // A close asked for while the stand-ins' dialog runs in the call's nested
-// message loop (a close from outside, the end of the session) must not
-// destroy the window and its views under the call: they stay until the
-// call has returned, the session's end is refused meanwhile, and then the
-// explorer closes by itself, having let everything go.
-TEST_F(ExplorerSession, ACloseWhileAnOutsideDialogRunsWaitsForTheCall)
+// message loop (a close from outside, File > Exit chosen in the main
+// window, which that dialog does not disable) must not destroy the window
+// and its views under the call: they stay until the call has returned, the
+// session's end is refused meanwhile, and then the explorer closes by
+// itself, having let everything go.
+struct CloseCase
 {
+    const char* name;
+    UINT message; // sent, as the system's close and a menu choice are: handled once this answers
+    WPARAM wParam;
+};
+
+class ACloseWhileAnOutsideDialogRuns : public ExplorerSession, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(ACloseWhileAnOutsideDialogRuns, WaitsForTheCall)
+{
+    const CloseCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Launch()); // no plan: the stand-in dialogs open their windows
     ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
     ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant/Area 100 - Inlet"));
@@ -1103,8 +1117,7 @@ TEST_F(ExplorerSession, ACloseWhileAnOutsideDialogRunsWaitsForTheCall)
         [&](HWND dialog, const ShownBox& shown) {
             if (shown.title != L"Select datasheets") return false;
             dialogTitle = shown.title;
-            // Sent, as the system's close is: handled once this answers.
-            SendMessageTimeoutW(m_driver.Main(), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 10000, &closed);
+            SendMessageTimeoutW(m_driver.Main(), c.message, c.wParam, 0, SMTO_ABORTIFHUNG, 10000, &closed);
             SendMessageTimeoutW(m_driver.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &endSession);
             dialogStayed = IsWindowVisible(dialog) != FALSE;
             windowStayed = IsWindowVisible(m_driver.Main()) != FALSE;
@@ -1128,6 +1141,11 @@ TEST_F(ExplorerSession, ACloseWhileAnOutsideDialogRunsWaitsForTheCall)
         << "the call ran";
     EXPECT_EQ(kAllReleased, calls.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(Closes, ACloseWhileAnOutsideDialogRuns,
+                         ::testing::Values(CloseCase{"FromOutside", WM_CLOSE, 0},
+                                           CloseCase{"FileExit", WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0)}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // The stand-ins' datasheet dialog is as wide as its longest row (its rows
 // name the document, its title, status, case and revision): a person reads

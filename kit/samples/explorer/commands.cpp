@@ -68,7 +68,7 @@ void MainWindow::OnCommand(int command)
     }
     switch (command) {
     case IDM_REFRESH: Refresh(); break;
-    case IDM_EXIT: DestroyWindow(m_window); break;
+    case IDM_EXIT: Close(); break;
     case IDM_NEWFOLDER: NewFolder(); break;
     case IDM_DELETEFOLDER: DeleteFolder(); break;
     case IDM_COPY: CopySelection(); break;

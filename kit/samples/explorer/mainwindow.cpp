@@ -99,9 +99,14 @@ bool MainWindow::Create(const std::wstring& title, int show)
 
 // A command or notification being handled. Either may run nested message
 // loops: the outside dialogs inside a member call, error boxes, the
-// explorer's own dialogs. A close asked for meanwhile (WM_CLOSE, the end of
-// the session) must not destroy the window and its views under the running
-// call: it waits until the outermost one has returned. Keyboard focus goes
+// explorer's own dialogs. A close asked for meanwhile (WM_CLOSE, File >
+// Exit, the end of the session) must not destroy the window and its views
+// under the running call: it waits until the outermost one has returned,
+// and is then posted, so that the window is destroyed from the message loop
+// and not under the control whose notification this is (a tree view that
+// sent TVN_SELCHANGED goes on using its items after the answer). While the
+// window is being destroyed its views still notify it (TVN_DELETEITEM);
+// those scopes leave the window and the focus alone. Keyboard focus goes
 // back where it was when a dialog took it and left it nowhere (the outside
 // dialogs have no owner, and without a window manager nobody hands the
 // activation back).
@@ -112,9 +117,9 @@ public:
     ~CommandScope()
     {
         HWND main = m_window.m_window;
-        if (--m_window.m_commandDepth > 0 || !IsWindow(main)) return;
+        if (--m_window.m_commandDepth > 0 || m_window.m_destroying) return;
         if (m_window.m_closePending) {
-            DestroyWindow(main);
+            PostMessageW(main, WM_CLOSE, 0, 0);
             return;
         }
         const bool hadFocus = m_focus && (m_focus == main || IsChild(main, m_focus));
@@ -134,10 +139,12 @@ private:
 
 void MainWindow::Close()
 {
+    if (m_destroying) return; // destroyed once
     if (m_commandDepth > 0) {
         m_closePending = true;
         return;
     }
+    m_closePending = false;
     DestroyWindow(m_window);
 }
 
@@ -180,6 +187,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam) Close();
         return 0;
     case WM_DESTROY:
+        // Sent before the views are destroyed, which notify as they go.
+        m_destroying = true;
         PostQuitMessage(0);
         return 0;
     default:

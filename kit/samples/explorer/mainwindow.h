@@ -88,6 +88,7 @@ private:
     bool m_reselecting = false;           // selecting the shown folder again after a failure
     int m_commandDepth = 0;               // commands and notifications being handled
     bool m_closePending = false;          // a close asked for while one ran
+    bool m_destroying = false;            // WM_DESTROY came: the views go next
     std::vector<long> m_copied;           // objects copied for add and paste
     long m_copiedFrom = 0;                // the folder they were copied from
 };
