@@ -45,7 +45,10 @@ refused() { # <log> <message> <what>: refused with that message, and by the pack
         { cat "$1"; fail "$3 is not refused with the package's message"; }
     echo "  $3: refused"
 }
-configure "$work/host" && fail "a build for Linux was accepted"
+# A build for Linux, made with the cross compiler: a bare machine has no
+# compiler for itself.
+configure "$work/host" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-posix &&
+    fail "a build for Linux was accepted"
 refused "$work/host.log" 'the kit is for Windows programs, and this build is for Linux' "a build that is not for Windows"
 mkdir -p "$work/no-language"
 printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(NoLanguage LANGUAGES NONE)' \
