@@ -50,7 +50,7 @@ run() {
 # expect <label> <expected text>: $output equals the text.
 expect() {
     if [ "$output" != "$2" ]; then
-        printf 'expected:\n%s\ngot:\n%s\n' "$2" "$output"
+        printf 'expected:\n%s\ngot (exit %s):\n%s\n' "$2" "$rc" "$output"
         fail "$1"
     fi
     echo "  $1: as expected"
