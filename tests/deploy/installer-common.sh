@@ -39,7 +39,7 @@ installed_files() { # <width>: the files in its program files folder, or nothing
 # expected_registration <width> <empty classes> <out>: the keys and values a
 # package of the width writes, in the form classes() prints and without what
 # <empty classes> already holds, written from what the library's
-# registration is specified to write, not from its registry script: the
+# registration table says it writes, not from its registry script: the
 # ProgIDs and the class (with the installed path), then the type library as
 # the platform's RegisterTypeLib writes it (as measured under Wine 8: its
 # TypeLib key is shared by both views and shows under both names, its

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The installer packages, in a fresh prefix, each width installed and
 # removed with its own msiexec. Each package writes the registration the
-# library is specified with (written out here, not read from its registry
+# library's registration table holds (written out here, not read from its registry
 # script) and what regsvr32 of its width writes (compared as registry
 # exports), and its client reaches the installed copy; removing it leaves no
 # key and no file. Both installed side by side, removing either leaves the
@@ -42,7 +42,7 @@ for width in 32 64; do
     expect "$arch client of the installed copy" "$reached"
     expected_registration $width "$work/empty.txt" "$work/expected$width.txt"
     same_registration "$work/expected$width.txt" "$work/package$width.txt" "the $arch package writes another registration"
-    echo "  $arch package: the $(grep -c '\] .' "$work/expected$width.txt") values the registration is specified with"
+    echo "  $arch package: the $(grep -c '\] .' "$work/expected$width.txt") values of the registration table"
 
     # Installed a second time, the product is kept as it is; Wine's msi adds
     # the package's folder to the product's source list once more, which is

@@ -153,7 +153,7 @@ if [ "$mode" != both ]; then
     same_registration "$work/keys.this" "$work/keys.next" "build $next_number registers otherwise than build $this_number"
     expected_registration $width "$work/empty.txt" "$work/expected.txt"
     same_registration "$work/expected.txt" "$work/keys.next" "build $next_number's registration"
-    echo "  build $next_number's registration: the $(grep -c '\] .' "$work/expected.txt") values specified"
+    echo "  build $next_number's registration: the $(grep -c '\] .' "$work/expected.txt") values of the registration table"
     downgrade $width
     expect_products "after the refused downgrade" "$(product $width $next_number)"
     remove $width $next_number
