@@ -290,38 +290,35 @@ std::wstring ProgramFolder()
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-struct MainSearch
+// A top-level window of the process with the class name (visible only, if asked).
+struct WindowSearch
 {
     DWORD processId;
+    const wchar_t* className;
+    bool visibleOnly;
     HWND found;
 };
 
-BOOL CALLBACK FindMain(HWND window, LPARAM parameter)
+BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM parameter)
 {
-    auto* search = reinterpret_cast<MainSearch*>(parameter);
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    if (owner == search->processId && lstrcmpW(className, L"TQExplorerWindow") == 0) {
+    if (owner == search->processId && lstrcmpW(className, search->className) == 0 &&
+        (!search->visibleOnly || IsWindowVisible(window))) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CALLBACK FindBox(HWND window, LPARAM parameter)
+HWND WindowOfProcess(DWORD processId, const wchar_t* className, bool visibleOnly)
 {
-    auto* search = reinterpret_cast<MainSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    WindowSearch search = {processId, className, visibleOnly, nullptr};
+    EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // The status bar's first part, read through a block of the explorer's memory.
@@ -365,18 +362,14 @@ ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& coun
             times.shown = Failed(L"the explorer ended; last shown \"" + shown + L"\"");
             break;
         }
-        MainSearch box = {process.dwProcessId, nullptr};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
-        if (box.found) {
+        if (HWND box = WindowOfProcess(process.dwProcessId, L"#32770", true)) {
             wchar_t title[128] = {};
-            GetWindowTextW(box.found, title, 128);
+            GetWindowTextW(box, title, 128);
             times.shown = Failed(std::wstring(L"the explorer showed a box: ") + title);
             break;
         }
         if (!main) {
-            MainSearch search = {process.dwProcessId, nullptr};
-            EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
-            main = search.found;
+            main = WindowOfProcess(process.dwProcessId, L"TQExplorerWindow", false);
             status = main ? GetDlgItem(main, 5) : nullptr;
             if (!status) {
                 main = nullptr;

@@ -99,21 +99,21 @@ bool ExplorerServices::Run(const wchar_t* member, Call&& call)
 
 bool ExplorerServices::Unreadable(const wchar_t* member)
 {
-    m_failure = CallFailure();
-    m_failure.member = member;
-    m_failure.hr = E_FAIL;
-    m_failure.source = L"TQExplorer";
-    m_failure.lines.push_back(L"The answer is not well-formed XML");
-    return false;
+    return LocalFailure(member, E_FAIL, L"The answer is not well-formed XML");
 }
 
 bool ExplorerServices::TooLarge(const wchar_t* member)
 {
+    return LocalFailure(member, E_OUTOFMEMORY, L"The answer is too large for the memory the explorer has");
+}
+
+bool ExplorerServices::LocalFailure(const wchar_t* member, HRESULT hr, const wchar_t* line)
+{
     m_failure = CallFailure();
     m_failure.member = member;
-    m_failure.hr = E_OUTOFMEMORY;
+    m_failure.hr = hr;
     m_failure.source = L"TQExplorer";
-    m_failure.lines.push_back(L"The answer is too large for the memory the explorer has");
+    m_failure.lines.push_back(line);
     return false;
 }
 

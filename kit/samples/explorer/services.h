@@ -104,6 +104,8 @@ public:
     void Release() { m_services.Reset(); }
 
 private:
+    // Records a failure found by the explorer itself, not by the call; false.
+    bool LocalFailure(const wchar_t* member, HRESULT hr, const wchar_t* line);
     // Runs one member call: wait cursor, timing, and on failure the error
     // object of the call, read before anything else can replace it.
     template <class Call>
