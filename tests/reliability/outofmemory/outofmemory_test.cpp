@@ -784,10 +784,8 @@ SweepRun RunExport(const char* name, long failing, const std::wstring& libraryPa
 // and the export either completes (the classes exactly as with nothing
 // failing) or answers E_OUTOFMEMORY; run again with memory back, it
 // completes from whatever the failed run left.
-TEST(RegistrationExportsTest, MemoryExhaustedForGoodFromAnyAllocationOnEndsInAnHresult)
+void SweepRegistrationExports(const std::wstring& libraryPath)
 {
-    const std::wstring libraryPath = LibraryPath();
-    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
     ScratchRegistry registry;
     ASSERT_TRUE(registry.Redirected());
 
@@ -843,6 +841,18 @@ TEST(RegistrationExportsTest, MemoryExhaustedForGoodFromAnyAllocationOnEndsInAnH
         }
         std::printf("[ sweep    ] %s, memory exhausted for good: %ld allocations\n", direction.name, failing);
     }
+}
+
+// The platform's type library registration also writes and removes the
+// interface entries of the other registry view, which no redirection of the
+// classes reaches: so this runs alone (tests/CMakeLists.txt) and registers
+// this build again for real at its end, as the prefix had it.
+TEST(RegistrationExportsTest, MemoryExhaustedForGoodFromAnyAllocationOnEndsInAnHresult)
+{
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
+    SweepRegistrationExports(libraryPath);
+    EXPECT_EQ(S_OK, RunExport("DllRegisterServer", -1, libraryPath).hr) << "this build registered again";
 }
 
 // --- Loading with every fiber-local slot taken --------------------------------
