@@ -7,8 +7,8 @@
 
 // A library that could not report a failure without ending its host refuses
 // to load instead: LoadLibrary then answers ERROR_DLL_INIT_FAILED. Unloaded
-// by FreeLibrary (no reserved pointer), it leaves nothing of the runtime's
-// behind; at process exit everything goes anyway.
+// by FreeLibrary (no reserved pointer), it gives back the memory the runtime
+// took at load; at process exit everything goes anyway.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH && !PrepareRuntimeAtLoad()) return FALSE;
