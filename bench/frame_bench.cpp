@@ -4,6 +4,7 @@
 #include "support/lightworkspace.h"
 
 #include "core/comptr.h"
+#include "core/mingwruntime.h"
 #include "core/tracelog.h"
 #include "tqcexplorerservices.h"
 
@@ -146,20 +147,27 @@ TQ_BENCHMARK(frame_getunitsets)
     LightWorkspace workspace;
     workspace.call.response = L"<R/>";
     ComPtr<ITQCExplorerServices> services = NewServices();
-    const PairTiming timing = MeasurePair(
-        [&] {
-            BSTR sets = nullptr;
-            services->GetUnitSets(workspace.Dispatch(), &sets);
-            SysFreeString(sets);
-        },
-        [&] {
-            BSTR sets = nullptr;
-            BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
-                            [&](IDataServiceCall* call) { call->GetResponseXml(&sets); });
-            SysFreeString(sets);
-        },
+    const auto bare = [&] {
+        BSTR sets = nullptr;
+        BareDirectCalls(workspace.Dispatch(), L"GetUnitSets", nullptr,
+                        [&](IDataServiceCall* call) { call->GetResponseXml(&sets); });
+        SysFreeString(sets);
+    };
+    const std::vector<double> timing = MeasureAlternating(
+        {[&] {
+             BSTR sets = nullptr;
+             services->GetUnitSets(workspace.Dispatch(), &sets);
+             SysFreeString(sets);
+         },
+         bare,
+         // The step every member's entry takes before anything can throw.
+         [&] {
+             if (!PrepareThreadForExceptions()) return;
+             bare();
+         }},
         kIterations);
-    PrintRatio("frame-getunitsets", timing.measured, timing.baseline, 1.10);
+    PrintRatio("frame-getunitsets", timing[0], timing[1], 1.10);
+    PrintBreakdown("frame-entry-preparation", timing[2], timing[1]);
 
     const long long before = AllocationCount();
     for (int i = 0; i < 1000; ++i) {

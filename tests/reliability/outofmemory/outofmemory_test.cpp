@@ -3,7 +3,12 @@
 // through the C runtime it imports fails, for every n until the call
 // completes, on the success path and on the failure path of a member of
 // each kind (a plain request, a formatted one, one written element by
-// element, a DOM request and an interactive member).
+// element, a DOM request and an interactive member). In a second mode every
+// allocation from the n-th on fails, as in a host whose memory stays
+// exhausted; that mode also covers both registration exports, which write
+// into a scratch key standing in for the classes (RegOverridePredefKey).
+// The library also loads, or refuses to load, cleanly when the host has
+// taken every fiber-local slot.
 //
 // The C++ runtime is linked into the library, and it allocates some of its
 // own state on first use: per thread (the exception globals, thread-local
@@ -13,6 +18,7 @@
 // library was never told about). A run that aborts or crashes ends the
 // process with the member and n named; one that hangs is stopped.
 #include "server/importpatch.h"
+#include "server/registrytree.h"
 
 #include "datasheets/interactive_components.h"
 #include "support/comtest.h"
@@ -58,6 +64,8 @@ using SafeArrayCreateVectorFunction = SAFEARRAY*(WINAPI*)(VARTYPE, LONG, ULONG);
 struct AllocationFault
 {
     std::atomic<bool> armed{false};
+    // Every allocation from the one that fails on fails too.
+    std::atomic<bool> persistent{false};
     std::atomic<long> left{-1};
     std::atomic<bool> failed{false};
     MallocFunction malloc = nullptr;
@@ -72,11 +80,12 @@ struct AllocationFault
 };
 AllocationFault g_fault;
 
-// True for the one allocation that is to fail.
+// True for the allocation that is to fail (and, persistent, every later one).
 bool FailsNow()
 {
     if (!g_fault.armed.load()) return false;
-    if (g_fault.left.fetch_sub(1) != 0) return false;
+    const long left = g_fault.left.fetch_sub(1);
+    if (left > 0 || (left < 0 && !g_fault.persistent.load())) return false;
     g_fault.failed = true;
     return true;
 }
@@ -232,6 +241,27 @@ void OnAbort(int)
     SayWhereAndExit("abort");
 }
 
+// A run that hangs where no bounded wait of its own can see it (a load or
+// unload blocked for good by a thread that died holding a lock) is ended by
+// this watchdog, which every run feeds.
+std::atomic<ULONGLONG> g_lastRunStart{0};
+
+DWORD WINAPI Watchdog(void*)
+{
+    for (;;) {
+        Sleep(1000);
+        const ULONGLONG started = g_lastRunStart.load();
+        if (started && GetTickCount64() - started > 2 * kRunTimeoutMs) SayWhereAndExit("no end in time (watchdog)");
+    }
+}
+
+void FeedWatchdog()
+{
+    static const HANDLE watchdog = CreateThread(nullptr, 0, &Watchdog, nullptr, 0, nullptr);
+    (void)watchdog;
+    g_lastRunStart = GetTickCount64();
+}
+
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* exception)
 {
     // Where it happened, as an offset into its module, for addr2line.
@@ -266,6 +296,13 @@ struct Scenario
     std::function<HRESULT(ITQCExplorerServices*, IDispatch*, Transcript& results)> call;
     // What the call answers when nothing fails.
     HRESULT completed;
+};
+
+// Allocations fail once (the n-th) or for good (from the n-th on).
+enum class Exhaustion
+{
+    Once,
+    FromThenOn,
 };
 
 SAFEARRAY* NewTextArray(std::initializer_list<const wchar_t*> texts)
@@ -443,16 +480,42 @@ struct SweepRun
 {
     const Scenario* scenario = nullptr;
     Source source = Source::RuntimeHeap;
+    Exhaustion exhaustion = Exhaustion::Once;
     long failing = -1;   // the allocation that fails, from 0
+    // An export called instead of the scenario's member (no instance made).
+    const char* exportName = nullptr;
+    // An error object of an earlier call left on the thread before the call.
+    bool earlierErrorObject = false;
     HMODULE library = nullptr;
     HANDLE go = nullptr;
     // Results
     bool created = false;
+    bool returned = false; // the call came back to its caller
     HRESULT hr = E_UNEXPECTED;
     bool allocationFailed = false;
     Transcript transcript;
+    size_t resultCount = 0; // the transcript's first entries: what the call wrote to the caller
+    HRESULT errorInfoAfter = E_UNEXPECTED; // GetErrorInfo after the call
     int objectsLeft = 0;
 };
+
+// Calls export `name` of the library with allocations failing as the run says.
+void CallExport(SweepRun& run)
+{
+    using Export = HRESULT(WINAPI*)();
+    const auto function =
+        reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(run.library, run.exportName)));
+    if (!function) return;
+    run.created = true;
+    g_fault.failed = false;
+    g_fault.persistent = run.exhaustion == Exhaustion::FromThenOn;
+    g_fault.left = run.failing;
+    g_fault.armed = true;
+    run.hr = function();
+    g_fault.armed = false;
+    run.returned = true;
+    run.allocationFailed = g_fault.failed;
+}
 
 DWORD WINAPI RunOnThread(void* parameter)
 {
@@ -465,24 +528,31 @@ DWORD WINAPI RunOnThread(void* parameter)
         run.scenario->prepare(workspace, components.Script());
         // The library is loaded only now, after this thread started.
         WaitForSingleObject(run.go, INFINITE);
+        if (run.exportName) CallExport(run);
 
         using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
         const auto getClassObject = reinterpret_cast<GetClassObject>(
             reinterpret_cast<void*>(GetProcAddress(run.library, "DllGetClassObject")));
         ComPtr<IClassFactory> factory;
         ComPtr<ITQCExplorerServices> services;
-        if (getClassObject &&
+        if (!run.exportName && getClassObject &&
             SUCCEEDED(getClassObject(CLSID_TQCExplorerServices, IID_IClassFactory,
                                      reinterpret_cast<void**>(factory.Receive()))) &&
             SUCCEEDED(factory->CreateInstance(nullptr, IID_ITQCExplorerServices,
                                               reinterpret_cast<void**>(services.Receive())))) {
             run.created = true;
+            if (run.earlierErrorObject) SetThreadError(L"left by an earlier call", L"Earlier");
             g_fault.failed = false;
+            g_fault.persistent = run.exhaustion == Exhaustion::FromThenOn;
             g_fault.left = run.failing;
             g_fault.armed = true;
             run.hr = run.scenario->call(services.Get(), workspace.Dispatch(), run.transcript);
             g_fault.armed = false;
+            run.returned = true;
             run.allocationFailed = g_fault.failed;
+            run.resultCount = run.transcript.size();
+            ComPtr<IErrorInfo> errorInfo;
+            run.errorInfoAfter = GetErrorInfo(0, errorInfo.Receive());
         }
         for (const std::wstring& record : workspace.Records()) run.transcript.push_back(L"ws." + record);
         for (const std::wstring& record : components.Records()) run.transcript.push_back(record);
@@ -497,10 +567,12 @@ DWORD WINAPI RunOnThread(void* parameter)
 // a thread that predates the load, and unloads the library again.
 void RunOnce(SweepRun& run, const std::wstring& libraryPath)
 {
-    std::snprintf(g_position, sizeof(g_position), "\"%s\" with allocation %ld failing", run.scenario->name,
-                  run.failing);
+    std::snprintf(g_position, sizeof(g_position), "\"%s\" with allocation %ld%s failing",
+                  run.exportName ? run.exportName : run.scenario->name, run.failing,
+                  run.exhaustion == Exhaustion::FromThenOn ? " and every later one" : "");
     std::signal(SIGABRT, &OnAbort);
     SetUnhandledExceptionFilter(&OnUnhandled);
+    FeedWatchdog();
     run.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(nullptr, run.go);
     HANDLE thread = CreateThread(nullptr, 0, &RunOnThread, &run, 0, nullptr);
@@ -545,17 +617,24 @@ class OutOfMemoryTest : public testing::TestWithParam<Scenario>
 {
 };
 
+std::wstring LibraryPath()
+{
+    const char* path = std::getenv("TQ_DLL");
+    return path ? std::wstring(path, path + std::strlen(path)) : std::wstring();
+}
+
 // An allocation that fails may be made good by the runtime (an exception
 // object then comes from its emergency reserve); a call that answers S_OK
 // must then have done all of its work, exactly as with nothing failing. A
 // call that loses work for want of memory answers E_OUTOFMEMORY; on the
 // failure path it may answer the failure it reports instead (where the
 // steps whose outcome is ignored, such as closing what was gathered, are lost).
-void Sweep(const Scenario& scenario, Source source)
+// With memory exhausted for good, a call that fails has written no text to
+// its caller.
+void Sweep(const Scenario& scenario, Source source, Exhaustion exhaustion = Exhaustion::Once)
 {
-    const char* path = std::getenv("TQ_DLL");
-    ASSERT_TRUE(path && *path) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
-    const std::wstring libraryPath(path, path + std::strlen(path));
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
 
     SweepRun complete;
     complete.scenario = &scenario;
@@ -572,11 +651,13 @@ void Sweep(const Scenario& scenario, Source source)
         SweepRun run;
         run.scenario = &scenario;
         run.source = source;
+        run.exhaustion = exhaustion;
         run.failing = failing;
         RunOnce(run, libraryPath);
         if (testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(nullptr, GetModuleHandleW(libraryPath.c_str())) << "the library stayed loaded";
         ASSERT_TRUE(run.created) << "allocation " << failing;
+        ASSERT_TRUE(run.returned) << "allocation " << failing << ": the call never came back (its thread ended in it)";
         EXPECT_EQ(0, run.objectsLeft) << "allocation " << failing << ": doubles left alive";
         if (!run.allocationFailed) {
             EXPECT_EQ(scenario.completed, run.hr) << "with no allocation failing";
@@ -588,6 +669,14 @@ void Sweep(const Scenario& scenario, Source source)
             EXPECT_EQ(complete.transcript, run.transcript) << "allocation " << failing << " failed";
         } else if (run.hr != scenario.completed) {
             EXPECT_EQ(E_OUTOFMEMORY, run.hr) << "allocation " << failing << " failed";
+        }
+        // (The creation worker's arrays, by contrast, tell the caller what
+        // was handled before a failure.)
+        if (FAILED(run.hr) && exhaustion == Exhaustion::FromThenOn) {
+            for (size_t i = 0; i < run.resultCount; ++i) {
+                EXPECT_NE(L'"', run.transcript[i][0]) << "allocation " << failing << " on failed: text result " << i
+                                                      << " written: " << testing::PrintToString(run.transcript[i]);
+            }
         }
     }
     // A failure is reported in texts built on the heap: the sweep reaches it.
@@ -607,14 +696,234 @@ TEST_P(OutOfMemoryTest, EveryFailingAllocationOfThePlatformEndsInAnHresult)
     Sweep(GetParam(), Source::PlatformAllocations);
 }
 
+TEST_P(OutOfMemoryTest, MemoryExhaustedForGoodFromAnyAllocationOnEndsInAnHresult)
+{
+    Sweep(GetParam(), Source::RuntimeHeap, Exhaustion::FromThenOn);
+}
+
+// A member that cannot even make its thread ready to report a failure (the
+// first allocation of its entry fails) answers E_OUTOFMEMORY and leaves no
+// error object of an earlier call on the thread to be read as its own.
+TEST(MemberEntryTest, OutOfMemoryAtTheEntryClearsTheThreadsErrorObject)
+{
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
+    SweepRun run;
+    run.scenario = &kScenarios[0];
+    run.failing = 0;
+    run.earlierErrorObject = true;
+    RunOnce(run, libraryPath);
+    ASSERT_TRUE(run.created);
+    ASSERT_TRUE(run.allocationFailed);
+    EXPECT_EQ(E_OUTOFMEMORY, run.hr);
+    EXPECT_EQ(S_FALSE, run.errorInfoAfter) << "the earlier call's error object is still on the thread";
+    EXPECT_EQ(Transcript{L"untouched"}, run.transcript) << "nothing asked, nothing written";
+}
+
+// --- The registration exports with memory exhausted for good ----------------
+
+// HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE of this process redirected to
+// scratch keys of this run (the machine's classes are the scratch classes),
+// so that registering here never touches the prefix's registration.
+class ScratchRegistry
+{
+public:
+    ScratchRegistry()
+        : m_root(L"Software\\TQCExplorerSvcsOutOfMemory\\" + std::to_wstring(GetCurrentProcessId())),
+          m_machinePath(m_root + L"\\Machine")
+    {
+        const std::wstring classesPath = m_machinePath + L"\\Software\\Classes";
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, classesPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_classes,
+                            nullptr) != ERROR_SUCCESS ||
+            RegOpenKeyExW(HKEY_CURRENT_USER, m_machinePath.c_str(), 0, KEY_ALL_ACCESS, &m_machine) != ERROR_SUCCESS) {
+            return;
+        }
+        m_redirected = RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine) == ERROR_SUCCESS &&
+                       RegOverridePredefKey(HKEY_CLASSES_ROOT, m_classes) == ERROR_SUCCESS &&
+                       RegSetValueExW(m_classes, L"Probe", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"here"),
+                                      5 * sizeof(wchar_t)) == ERROR_SUCCESS &&
+                       ReadString(HKEY_CLASSES_ROOT, L"", L"Probe") == std::optional<std::wstring>(L"here") &&
+                       RegDeleteValueW(m_classes, L"Probe") == ERROR_SUCCESS;
+    }
+    ~ScratchRegistry()
+    {
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        if (m_classes) RegCloseKey(m_classes);
+        if (m_machine) RegCloseKey(m_machine);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_root.c_str());
+    }
+    ScratchRegistry(const ScratchRegistry&) = delete;
+    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+
+    bool Redirected() const { return m_redirected; }
+    RegistryTree Classes() const { return ReadTree(m_classes, L""); }
+    void Clear() const { RegDeleteTreeW(m_classes, nullptr); }
+
+private:
+    std::wstring m_root;
+    std::wstring m_machinePath;
+    HKEY m_classes = nullptr;
+    HKEY m_machine = nullptr;
+    bool m_redirected = false;
+};
+
+SweepRun RunExport(const char* name, long failing, const std::wstring& libraryPath)
+{
+    SweepRun run;
+    run.scenario = &kScenarios[0];
+    run.exportName = name;
+    run.exhaustion = failing < 0 ? Exhaustion::Once : Exhaustion::FromThenOn;
+    run.failing = failing;
+    RunOnce(run, libraryPath);
+    return run;
+}
+
+// Registration and unregistration, every allocation from the n-th on
+// failing, for every n until the export completes: the process survives,
+// and the export either completes (the classes exactly as with nothing
+// failing) or answers E_OUTOFMEMORY; run again with memory back, it
+// completes from whatever the failed run left.
+void SweepRegistrationExports(const std::wstring& libraryPath)
+{
+    ScratchRegistry registry;
+    ASSERT_TRUE(registry.Redirected());
+
+    // Nothing registered, and the registration, each made with memory to spare.
+    const auto nothing = [&] { registry.Clear(); };
+    const auto registered = [&] {
+        registry.Clear();
+        EXPECT_EQ(S_OK, RunExport("DllRegisterServer", -1, libraryPath).hr);
+    };
+    nothing();
+    const RegistryTree empty = registry.Classes();
+    registered();
+    const RegistryTree complete = registry.Classes();
+    ASSERT_NE(Describe(empty), Describe(complete));
+    ASSERT_EQ(S_OK, RunExport("DllUnregisterServer", -1, libraryPath).hr);
+    const RegistryTree removed = registry.Classes();
+
+    struct Direction
+    {
+        const char* name;
+        std::function<void()> startFrom;
+        const RegistryTree& before;
+        const RegistryTree& after;
+    };
+    const Direction directions[] = {{"DllRegisterServer", nothing, empty, complete},
+                                    {"DllUnregisterServer", registered, complete, removed}};
+    for (const Direction& direction : directions) {
+        SCOPED_TRACE(direction.name);
+        long failing = 0;
+        for (;; ++failing) {
+            ASSERT_LT(failing, kMostAllocations) << "the export did not complete";
+            direction.startFrom();
+            ASSERT_EQ(Describe(direction.before), Describe(registry.Classes()));
+
+            const SweepRun run = RunExport(direction.name, failing, libraryPath);
+            if (testing::Test::HasFatalFailure()) return;
+            ASSERT_TRUE(run.created);
+            ASSERT_TRUE(run.returned) << "allocation " << failing
+                                      << " on failed: the export never came back (its thread ended in it)";
+            if (!run.allocationFailed) {
+                EXPECT_EQ(S_OK, run.hr);
+                EXPECT_EQ(Describe(direction.after), Describe(registry.Classes()));
+                break;
+            }
+            if (run.hr == S_OK) {
+                EXPECT_EQ(Describe(direction.after), Describe(registry.Classes())) << "allocation " << failing << " on failed";
+            } else {
+                EXPECT_EQ(E_OUTOFMEMORY, run.hr) << "allocation " << failing << " on failed";
+                EXPECT_EQ(S_OK, RunExport(direction.name, -1, libraryPath).hr) << "allocation " << failing << " on failed";
+                EXPECT_EQ(Describe(direction.after), Describe(registry.Classes()))
+                    << "allocation " << failing << " on failed, then run again";
+            }
+        }
+        std::printf("[ sweep    ] %s, memory exhausted for good: %ld allocations\n", direction.name, failing);
+    }
+}
+
+// The platform's type library registration also writes and removes the
+// interface entries of the other registry view, which no redirection of the
+// classes reaches: so this runs alone (tests/CMakeLists.txt) and registers
+// this build again for real at its end, as the prefix had it.
+TEST(RegistrationExportsTest, MemoryExhaustedForGoodFromAnyAllocationOnEndsInAnHresult)
+{
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
+    SweepRegistrationExports(libraryPath);
+    EXPECT_EQ(S_OK, RunExport("DllRegisterServer", -1, libraryPath).hr) << "this build registered again";
+}
+
+// --- Loading with every fiber-local slot taken --------------------------------
+
+// Takes every fiber-local slot the process has left, and gives them back.
+class AllFiberSlotsTaken
+{
+public:
+    AllFiberSlotsTaken()
+    {
+        for (;;) {
+            const DWORD slot = FlsAlloc(nullptr);
+            if (slot == FLS_OUT_OF_INDEXES) break;
+            m_slots.push_back(slot);
+        }
+    }
+    ~AllFiberSlotsTaken()
+    {
+        for (DWORD slot : m_slots) FlsFree(slot);
+    }
+    AllFiberSlotsTaken(const AllFiberSlotsTaken&) = delete;
+    AllFiberSlotsTaken& operator=(const AllFiberSlotsTaken&) = delete;
+    size_t Count() const { return m_slots.size(); }
+
+private:
+    std::vector<DWORD> m_slots;
+};
+
+// The library keeps each thread's state for throwing in a fiber-local slot:
+// with none left it cannot report a failure, so it refuses to load (its
+// entry routine answers FALSE), and the host goes on; with the slots given
+// back it loads and works.
+TEST(LoadTest, WithEveryFiberLocalSlotTakenTheLibraryRefusesToLoadAndTheHostGoesOn)
+{
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
+    std::snprintf(g_position, sizeof(g_position), "loading with every fiber-local slot taken");
+    std::signal(SIGABRT, &OnAbort);
+    SetUnhandledExceptionFilter(&OnUnhandled);
+    HMODULE library = nullptr;
+    DWORD error = 0;
+    size_t taken = 0;
+    {
+        AllFiberSlotsTaken slots;
+        taken = slots.Count();
+        SetLastError(0);
+        library = LoadLibraryW(libraryPath.c_str());
+        error = GetLastError();
+        if (library) FreeLibrary(library);
+    }
+    std::printf("[ slots    ] %zu fiber-local slots taken\n", taken);
+    EXPECT_GT(taken, 0u);
+    EXPECT_EQ(nullptr, library) << "the library loaded without a fiber-local slot";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DLL_INIT_FAILED), error);
+    EXPECT_EQ(nullptr, GetModuleHandleW(libraryPath.c_str()));
+
+    // Given back, the slots let it load again, and a member fails as it should.
+    SweepRun run;
+    run.scenario = &kScenarios[1];
+    RunOnce(run, libraryPath);
+    ASSERT_TRUE(run.created);
+    EXPECT_EQ(kServiceFailure, run.hr);
+}
+
 // A list element whose conversion runs out of memory is not an element that
 // cannot be converted: the member fails and sends nothing, for each of the
 // two elements, in each flavour of list.
 TEST(ListElementTest, AConversionThatRunsOutOfMemoryFailsTheMemberAndSendsNothing)
 {
-    const char* path = std::getenv("TQ_DLL");
-    ASSERT_TRUE(path && *path) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
-    const std::wstring libraryPath(path, path + std::strlen(path));
+    const std::wstring libraryPath = LibraryPath();
+    ASSERT_FALSE(libraryPath.empty()) << "TQ_DLL must name the built TQCExplorerSvcs.dll";
     const Scenario scenarios[] = {
         {"GetObjectAttributes with the cases 3 and 4", NothingToPrepare, CallGetObjectAttributes, S_OK},
         {"AddFolderContent with the identifiers 5 and 7", NothingToPrepare, CallAddFolderContent, S_OK},

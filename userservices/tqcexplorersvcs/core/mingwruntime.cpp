@@ -9,6 +9,8 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
+
 // The runtime's own layout of the per-thread exception state (x86 and x64
 // have no further field).
 struct __cxxabiv1::__cxa_eh_globals
@@ -21,25 +23,27 @@ namespace {
 
 using ExceptionState = __cxxabiv1::__cxa_eh_globals;
 
-const LONG kNoSlot = static_cast<LONG>(FLS_OUT_OF_INDEXES);
-LONG volatile g_slot = kNoSlot;
+const DWORD kNoSlot = FLS_OUT_OF_INDEXES;
+std::atomic<DWORD> g_slot{kNoSlot};
 
 void WINAPI FreeExceptionState(void* state)
 {
     std::free(state);
 }
 
-// The fiber-local slot, made on first use without the heap of the runtime.
+// The fiber-local slot, made at load (or on first use where nothing loads
+// this code as a library) without the heap of the runtime. Every member's
+// entry reads it: a plain load, no locked instruction.
 DWORD Slot() noexcept
 {
-    const LONG slot = InterlockedCompareExchange(&g_slot, kNoSlot, kNoSlot);
-    if (slot != kNoSlot) return static_cast<DWORD>(slot);
+    const DWORD slot = g_slot.load(std::memory_order_acquire);
+    if (slot != kNoSlot) return slot;
     const DWORD made = FlsAlloc(&FreeExceptionState);
-    if (made == FLS_OUT_OF_INDEXES) return made;
-    const LONG previous = InterlockedCompareExchange(&g_slot, static_cast<LONG>(made), kNoSlot);
-    if (previous == kNoSlot) return made;
+    if (made == kNoSlot) return made;
+    DWORD previous = kNoSlot;
+    if (g_slot.compare_exchange_strong(previous, made)) return made;
     FlsFree(made);
-    return static_cast<DWORD>(previous);
+    return previous;
 }
 
 // Frees the slot when the library (or program) is unloaded, so that no
@@ -49,36 +53,27 @@ struct SlotRelease
 {
     ~SlotRelease()
     {
-        const LONG slot = InterlockedExchange(&g_slot, kNoSlot);
-        if (slot != kNoSlot) FlsFree(static_cast<DWORD>(slot));
+        const DWORD slot = g_slot.exchange(kNoSlot);
+        if (slot != kNoSlot) FlsFree(slot);
     }
 } g_slotRelease;
 
-// The unwinder makes process-wide state of its own on the first throw (on
-// 32 bits a table behind a once-flag of the threads library, which faults
-// when it cannot allocate, and the sorted frame tables): one throw while the
-// library loads makes it then, before any member runs.
-struct UnwinderWarmUp
+// Whether the thread's last-error code must survive: inside a throw or a
+// catch block, which may still read it, but not at an entry of the library.
+enum class LastError
 {
-    UnwinderWarmUp() noexcept
-    {
-        try {
-            throw UnwinderWarmUp::Done{};
-        } catch (const Done&) {
-        }
-    }
-    struct Done
-    {
-    };
-} g_unwinderWarmUp;
+    Kept,
+    Free,
+};
 
-// The calling thread's state, made when it has none; null without memory.
-// The thread's last-error code is kept: a catch block may still read it.
-ExceptionState* ThreadState() noexcept
+// The calling thread's state, made when it has none; null without a slot or
+// memory.
+ExceptionState* ThreadState(LastError lastErrorUse) noexcept
 {
     const DWORD slot = Slot();
-    if (slot == FLS_OUT_OF_INDEXES) return nullptr;
-    const DWORD lastError = GetLastError();
+    if (slot == kNoSlot) return nullptr;
+    const bool keep = lastErrorUse == LastError::Kept;
+    const DWORD lastError = keep ? GetLastError() : 0;
     auto* state = static_cast<ExceptionState*>(FlsGetValue(slot));
     if (!state) {
         state = static_cast<ExceptionState*>(std::calloc(1, sizeof(ExceptionState)));
@@ -87,36 +82,66 @@ ExceptionState* ThreadState() noexcept
             state = nullptr;
         }
     }
-    SetLastError(lastError);
+    if (keep) SetLastError(lastError);
     return state;
 }
 
-// Reached only by a throw on a thread that no entry prepared, with no
-// memory left: the runtime itself would end the process here too.
-ExceptionState* ThreadStateOrAbort() noexcept
+// Every entry that may throw prepares its thread first, so a thread gets
+// here without a block of its own only by a throw outside them with no
+// memory left. It then shares this one rather than the process ending, as
+// the runtime's own definition would end it.
+ExceptionState g_reserveState;
+
+ExceptionState* ThreadStateOrReserve() noexcept
 {
-    ExceptionState* state = ThreadState();
-    if (!state) std::abort();
-    return state;
+    ExceptionState* state = ThreadState(LastError::Kept);
+    return state ? state : &g_reserveState;
 }
+
+struct WarmUpDone
+{
+};
 
 } // namespace
+
+// The runtime's release of its exception reserve (made for memory checkers).
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
 
 // These replace the runtime's definitions (which use emulated thread-local
 // storage): the linker takes ours and leaves its out.
 extern "C" __cxxabiv1::__cxa_eh_globals* __cxxabiv1::__cxa_get_globals() noexcept
 {
-    return ThreadStateOrAbort();
+    return ThreadStateOrReserve();
 }
 
 extern "C" __cxxabiv1::__cxa_eh_globals* __cxxabiv1::__cxa_get_globals_fast() noexcept
 {
-    return ThreadStateOrAbort();
+    return ThreadStateOrReserve();
 }
 
 bool PrepareThreadForExceptions() noexcept
 {
-    return ThreadState() != nullptr;
+    return ThreadState(LastError::Free) != nullptr;
+}
+
+bool PrepareRuntimeAtLoad() noexcept
+{
+    if (!PrepareThreadForExceptions()) return false;
+    // The unwinder makes process-wide state of its own on the first throw
+    // (the sorted frame tables, on 32 bits behind a once-flag): one throw
+    // now makes it before any member runs.
+    try {
+        throw WarmUpDone{};
+    } catch (const WarmUpDone&) {
+    }
+    return true;
+}
+
+void ReleaseRuntimeAtUnload() noexcept
+{
+    __gnu_cxx::__freeres();
 }
 
 #else
@@ -125,5 +150,12 @@ bool PrepareThreadForExceptions() noexcept
 {
     return true;
 }
+
+bool PrepareRuntimeAtLoad() noexcept
+{
+    return true;
+}
+
+void ReleaseRuntimeAtUnload() noexcept {}
 
 #endif

@@ -5,9 +5,16 @@
 
 #include "../tqcexplorerservices.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// A library that could not report a failure without ending its host refuses
+// to load instead: LoadLibrary then answers ERROR_DLL_INIT_FAILED. Unloaded
+// by FreeLibrary (no reserved pointer), it gives back the memory the runtime
+// took at load; at process exit everything goes anyway.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
-    return _Module.OnDllMain(instance, reason, g_objectMap, &LIBID_TQCExplorerSvcs);
+    if (reason == DLL_PROCESS_ATTACH && !PrepareRuntimeAtLoad()) return FALSE;
+    const BOOL done = _Module.OnDllMain(instance, reason, g_objectMap, &LIBID_TQCExplorerSvcs);
+    if (reason == DLL_PROCESS_DETACH && !reserved) ReleaseRuntimeAtUnload();
+    return done;
 }
 
 STDAPI DllCanUnloadNow()
