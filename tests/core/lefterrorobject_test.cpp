@@ -68,7 +68,8 @@ TEST_F(LeftErrorObjectTest, FailuresWhoseObjectsAreNeverTakenStayTheSizeOfOne)
     const SIZE_T after = PrivateBytes();
     const auto last = TakeErrorObject();
     ASSERT_TRUE(last.has_value());
-    EXPECT_EQ(first, last->description) << Narrow(last->description.substr(0, 2000));
+    EXPECT_EQ(first, last->description) << last->description.size() << " characters against " << first.size() << ": "
+                                        << Narrow(last->description.substr(0, 300));
     EXPECT_EQ(kMember, last->source);
     EXPECT_LT(after, warm + 256 * 1024) << "grew from " << warm << " to " << after << " bytes";
 }

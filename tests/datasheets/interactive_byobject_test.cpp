@@ -269,7 +269,7 @@ TEST_F(ByObjectTest, ACloseTheServiceRefusesIsIgnoredWhateverItAnswers)
     const HRESULT answers[] = {E_FAIL, E_ACCESSDENIED, E_OUTOFMEMORY, static_cast<HRESULT>(0x80040e14L)};
     for (const wchar_t* step : steps) {
         for (const HRESULT answer : answers) {
-            SCOPED_TRACE(Narrow(step) + " answering " + std::to_string(static_cast<unsigned long>(answer)));
+            SCOPED_TRACE(Narrow(step) + " answering " + HexText(answer));
             Fresh();
             List(kTemplate40);
             workspace->AddResponse(L"CreateDocuments", kCreated77);

@@ -153,7 +153,7 @@ TEST_F(SuccessCodeTest, TheLastOutsideCallsSuccessCodeIsReturned)
     const HRESULT codes[] = {S_FALSE, static_cast<HRESULT>(0x00040200L)};
     for (const Case& c : kCases) {
         for (const HRESULT code : codes) {
-            SCOPED_TRACE(std::string(c.name) + ", code " + std::to_string(static_cast<unsigned long>(code)));
+            SCOPED_TRACE(std::string(c.name) + ", code " + HexText(code));
             Fresh();
             c.prepare(*workspace, *components, code);
             EXPECT_EQ(c.codePassesThrough ? code : S_OK, c.call(services.Get(), workspace->Dispatch()));

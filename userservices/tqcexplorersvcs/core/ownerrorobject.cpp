@@ -2,42 +2,49 @@
 
 #include "scopedbstr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cwchar>
 
 namespace OwnErrorObject {
 namespace {
 
-// The two thread-local slots, made together on the first publication.
+// The two thread-local slots, made together on the first publication; the
+// digest's slot is always made before the object's, so a reader that finds
+// the object's slot finds the other too. Constant-initialised atomics: read
+// at every member's start, they cost a plain load.
 const LONG kNoSlot = static_cast<LONG>(TLS_OUT_OF_INDEXES);
-LONG volatile g_objectSlot = kNoSlot; // the object's address, with kLeftOver
-LONG volatile g_digestSlot = kNoSlot; // the digest of its description
+std::atomic<LONG> g_objectSlot{kNoSlot}; // the object's address, with kLeftOver
+std::atomic<LONG> g_digestSlot{kNoSlot}; // the digest of its description
 
 // Objects are aligned to more than one byte, so the lowest bit is free.
 const uintptr_t kLeftOver = 1;
 
 bool Slots(DWORD& objectSlot, DWORD& digestSlot) noexcept
 {
-    const LONG object = InterlockedCompareExchange(&g_objectSlot, kNoSlot, kNoSlot);
-    const LONG digest = InterlockedCompareExchange(&g_digestSlot, kNoSlot, kNoSlot);
-    if (object == kNoSlot || digest == kNoSlot) return false;
+    const LONG object = g_objectSlot.load(std::memory_order_acquire);
+    if (object == kNoSlot) return false;
     objectSlot = static_cast<DWORD>(object);
-    digestSlot = static_cast<DWORD>(digest);
+    digestSlot = static_cast<DWORD>(g_digestSlot.load(std::memory_order_acquire));
     return true;
 }
 
-// Makes both slots once; with no index left nothing is remembered, and
-// descriptions are built as if the thread held no earlier object of ours.
+// Makes a slot once; false with no index left.
+bool MadeSlot(std::atomic<LONG>& slot) noexcept
+{
+    if (slot.load(std::memory_order_acquire) != kNoSlot) return true;
+    const DWORD made = TlsAlloc();
+    if (made == TLS_OUT_OF_INDEXES) return false;
+    LONG expected = kNoSlot;
+    if (!slot.compare_exchange_strong(expected, static_cast<LONG>(made), std::memory_order_acq_rel)) TlsFree(made);
+    return true;
+}
+
+// With no index left nothing is remembered, and descriptions are built as
+// if the thread held no earlier object of ours.
 bool MadeSlots(DWORD& objectSlot, DWORD& digestSlot) noexcept
 {
-    if (Slots(objectSlot, digestSlot)) return true;
-    const DWORD digest = TlsAlloc();
-    if (digest == TLS_OUT_OF_INDEXES) return false;
-    if (InterlockedCompareExchange(&g_digestSlot, static_cast<LONG>(digest), kNoSlot) != kNoSlot) TlsFree(digest);
-    const DWORD object = TlsAlloc();
-    if (object == TLS_OUT_OF_INDEXES) return false;
-    if (InterlockedCompareExchange(&g_objectSlot, static_cast<LONG>(object), kNoSlot) != kNoSlot) TlsFree(object);
-    return Slots(objectSlot, digestSlot);
+    return MadeSlot(g_digestSlot) && MadeSlot(g_objectSlot) && Slots(objectSlot, digestSlot);
 }
 
 // Frees the slots when the library is unloaded: loading it again takes
@@ -46,9 +53,9 @@ struct SlotRelease
 {
     ~SlotRelease()
     {
-        const LONG object = InterlockedExchange(&g_objectSlot, kNoSlot);
+        const LONG object = g_objectSlot.exchange(kNoSlot);
         if (object != kNoSlot) TlsFree(static_cast<DWORD>(object));
-        const LONG digest = InterlockedExchange(&g_digestSlot, kNoSlot);
+        const LONG digest = g_digestSlot.exchange(kNoSlot);
         if (digest != kNoSlot) TlsFree(static_cast<DWORD>(digest));
     }
 } g_slotRelease;
