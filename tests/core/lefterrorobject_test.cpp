@@ -8,6 +8,7 @@
 #include "support/comtest.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -72,6 +73,10 @@ TEST_F(LeftErrorObjectTest, FailuresWhoseObjectsAreNeverTakenStayTheSizeOfOne)
                                         << Narrow(last->description.substr(0, 300));
     EXPECT_EQ(kMember, last->source);
     EXPECT_LT(after, warm + 256 * 1024) << "grew from " << warm << " to " << after << " bytes";
+    std::printf("[ figures  ] last description %zu characters, first %zu; private memory %zu bytes after %d calls, "
+                "%zu after %d\n",
+                last->description.size(), first.size(), static_cast<size_t>(warm), kWarmUp, static_cast<size_t>(after),
+                kCalls);
 }
 
 // What an outside component left on the thread, even long before, is still

@@ -7,6 +7,9 @@
 #include <cwchar>
 
 namespace OwnErrorObject {
+
+std::atomic<LONG> Detail::g_objectSlot{static_cast<LONG>(TLS_OUT_OF_INDEXES)};
+
 namespace {
 
 // The two thread-local slots, made together on the first publication; the
@@ -14,8 +17,8 @@ namespace {
 // the object's slot finds the other too. Constant-initialised atomics: read
 // at every member's start, they cost a plain load.
 const LONG kNoSlot = static_cast<LONG>(TLS_OUT_OF_INDEXES);
-std::atomic<LONG> g_objectSlot{kNoSlot}; // the object's address, with kLeftOver
 std::atomic<LONG> g_digestSlot{kNoSlot}; // the digest of its description
+using Detail::g_objectSlot; // the object's address, with kLeftOver
 
 // Objects are aligned to more than one byte, so the lowest bit is free.
 const uintptr_t kLeftOver = 1;
@@ -118,11 +121,8 @@ void Republished(IErrorInfo* errorInfo) noexcept
     if (DigestOf(errorInfo, digest)) Remember(errorInfo, digest);
 }
 
-void MemberBegins() noexcept
+void Detail::MarkLeftOver(DWORD objectSlot) noexcept
 {
-    DWORD objectSlot = 0;
-    DWORD digestSlot = 0;
-    if (!Slots(objectSlot, digestSlot)) return;
     const uintptr_t object = Value(objectSlot);
     if (object && !(object & kLeftOver)) TlsSetValue(objectSlot, reinterpret_cast<void*>(object | kLeftOver));
 }

@@ -21,6 +21,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <atomic>
+
 namespace OwnErrorObject {
 
 // `errorInfo`, whose description is `description` (`length` characters),
@@ -29,9 +31,21 @@ void Published(IErrorInfo* errorInfo, const wchar_t* description, size_t length)
 // The same for an object whose description is read from it; nothing to do
 // when it is the one last recorded.
 void Republished(IErrorInfo* errorInfo) noexcept;
+namespace Detail {
+// The thread-local slot of the object's address; TLS_OUT_OF_INDEXES until
+// this library first publishes an error object.
+extern std::atomic<LONG> g_objectSlot;
+void MarkLeftOver(DWORD objectSlot) noexcept;
+} // namespace Detail
+
 // A member of this library begins on the calling thread: what an earlier one
-// published is left over from now on.
-void MemberBegins() noexcept;
+// published is left over from now on. Inline: every member starts with it,
+// and until a first failure it is one load.
+inline void MemberBegins() noexcept
+{
+    const LONG slot = Detail::g_objectSlot.load(std::memory_order_acquire);
+    if (slot != static_cast<LONG>(TLS_OUT_OF_INDEXES)) Detail::MarkLeftOver(static_cast<DWORD>(slot));
+}
 // Takes the thread's current error object (the platform's get-error-info,
 // which clears it), unless it is one that this library published before the
 // current member began: that one is dropped and none is answered.
