@@ -56,6 +56,15 @@ protected:
     void List(const std::wstring& entries) { workspace->AddResponse(L"ListDatasheetsByObject", Listing(entries)); }
     void Choose(std::vector<LONG> rows) { components->Script().datasheetRows.rows = std::move(rows); }
     void OneCase(LONG id = 7) { components->Script().cases = {{id, L"Design"}}; }
+    // A new workspace and new components, for the next case of a table.
+    void Fresh()
+    {
+        components.reset();
+        workspace = std::make_unique<RecordingWorkspace>();
+        components = std::make_unique<ScriptedComponents>();
+        components->Script().workspace = workspace->Dispatch();
+        components->ObserveWith([this] { return workspace->Records().size(); });
+    }
 };
 
 // The dialog's rows are read by their count from the lower bound, at the top
@@ -247,6 +256,38 @@ TEST_F(ByObjectTest, CreationResponseWithTwoDocumentsClosesAndHandsOnEachInOrder
                   Requests());
     EXPECT_EQ(Ids({77, 78}), ids);
     EXPECT_EQ(Ids({0, 5}), statuses);
+}
+
+// The service refuses to close a new document, at either of the close's last
+// two steps and whatever it answers (out of memory included, which is the
+// service's answer and not the library running out): the refusal is
+// ignored, the document is closed once and then handed on, and the worker
+// ends as the creation did.
+TEST_F(ByObjectTest, ACloseTheServiceRefusesIsIgnoredWhateverItAnswers)
+{
+    const wchar_t* const steps[] = {L"Execute", L"GetResponseXml"};
+    const HRESULT answers[] = {E_FAIL, E_ACCESSDENIED, E_OUTOFMEMORY, static_cast<HRESULT>(0x80040e14L)};
+    for (const wchar_t* step : steps) {
+        for (const HRESULT answer : answers) {
+            SCOPED_TRACE(Narrow(step) + " answering " + HexText(answer));
+            Fresh();
+            List(kTemplate40);
+            workspace->AddResponse(L"CreateDocuments", kCreated77);
+            Choose({0});
+            OneCase();
+            // The listing is the first service call, the creation the second, the close the third.
+            workspace->FailAt({StepOfServiceCall(2, step), answer, InjectedError{L"close refused", L"RecordingService"}});
+            Values ids, statuses;
+            EXPECT_EQ(S_OK, ByObject(12, ids, statuses));
+            ExpectRecords({ListingRequest(12), CreateRequest(7, 0, 12, L"T1"), CloseRequest({{77, 0}})}, Requests());
+            const Steps calls = Calls();
+            ExpectRecords({kCreateMethod, kCloseMethod, H + L"Create", H + L"HandleDocument(workspace, 77, 0, 120)"},
+                          Steps(calls.end() - 4, calls.end()));
+            EXPECT_EQ(Ids({77}), ids);
+            EXPECT_EQ(Ids({0}), statuses);
+            EXPECT_FALSE(TakeErrorObject().has_value());
+        }
+    }
 }
 
 TEST_F(ByObjectTest, TwoTemplateRowsSendTheRequestsInSelectionOrder)

@@ -6,6 +6,7 @@
 #include "datasheettest.h"
 #include "interactive_components.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ public:
 private:
     SAFEARRAY* m_array = Sentinel();
 };
+
+// An HRESULT as "0x" and eight hexadecimal digits, for test traces.
+inline std::string HexText(HRESULT hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(hr));
+    return text;
+}
 
 using Values = std::optional<std::vector<LONG>>;
 inline Values Ids(std::vector<LONG> values)

@@ -310,6 +310,70 @@ TEST_F(ScratchClassesRootTest, TheOtherWidthsEntryIsTakenFromTheMachineAndOnlyFo
     RegCloseKey(emptyMachine);
 }
 
+// The file the other width's entry names is there but another program holds
+// it open without sharing (an upgrade, a virus scanner): which of the shared
+// entries the other width still needs cannot be told, so unregistration
+// fails with the reason before it removes anything; once the file is let go,
+// unregistering completes as it does for a file that is not the other
+// width's build. A file that is gone is no reason to fail.
+TEST_F(ScratchClassesRootTest, AnOtherWidthsFileThatCannotBeReadFailsUnregistrationBeforeAnythingIsRemoved)
+{
+    ASSERT_TRUE(redirected);
+#ifdef _WIN64
+    const wchar_t* const otherPlatform = L"\\409\\win32";
+#else
+    const wchar_t* const otherPlatform = L"\\409\\win64";
+#endif
+    const std::wstring entryKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0" + otherPlatform;
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring copy = std::wstring(folder) + L"tqc-other-width-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+    ASSERT_TRUE(CopyFileW(dll.Path().c_str(), copy.c_str(), FALSE));
+    struct Removal
+    {
+        const std::wstring& path;
+        ~Removal() { DeleteFileW(path.c_str()); }
+    } removal{copy};
+
+    auto plant = [&](const std::wstring& path) {
+        ASSERT_EQ(S_OK, dll.RegisterServer());
+        HKEY planted = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, entryKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                 &planted, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(planted, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                                static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))));
+        RegCloseKey(planted);
+    };
+
+    {
+        SCOPED_TRACE("the file held open without sharing");
+        plant(copy);
+        HANDLE held = CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const RegistryTree before = ReadTree(scratch, L"");
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), dll.UnregisterServer());
+        const RegistryTree after = ReadTree(scratch, L"");
+        EXPECT_EQ(before, after) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
+        CloseHandle(held);
+    }
+    {
+        SCOPED_TRACE("the same file let go: not the other width's build");
+        EXPECT_EQ(S_OK, dll.UnregisterServer());
+        EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+        EXPECT_TRUE(KeyExists(scratch, kProgId)) << "the other width's entry keeps the ProgIDs both share";
+        EXPECT_EQ(std::optional<std::wstring>(copy), ReadString(scratch, entryKey)) << "the entry is left as it is";
+    }
+    {
+        SCOPED_TRACE("the file gone");
+        ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(scratch, nullptr));
+        plant(copy + L".gone");
+        EXPECT_EQ(S_OK, dll.UnregisterServer());
+        EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+        EXPECT_TRUE(KeyExists(scratch, kProgId));
+        EXPECT_EQ(std::optional<std::wstring>(copy + L".gone"), ReadString(scratch, entryKey));
+    }
+}
+
 TEST_F(ScratchClassesRootTest, ARegistryWriteFailureEndsRegistrationWithItsHresult)
 {
     ASSERT_TRUE(redirected);

@@ -19,10 +19,7 @@ CActivity& CActivity::Check(HRESULT hr) noexcept
 {
     m_hr = hr;
     m_errorInfo.Reset();
-    if (FAILED(hr)) {
-        IErrorInfo* current = nullptr;
-        if (GetErrorInfo(0, &current) == S_OK && current) m_errorInfo.Attach(current);
-    }
+    if (FAILED(hr)) m_errorInfo = OwnErrorObject::TakeThreadErrorInfo();
     return *this;
 }
 

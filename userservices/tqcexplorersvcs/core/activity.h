@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comptr.h"
+#include "ownerrorobject.h"
 #include "sourceposition.h"
 #include "tracelog.h"
 
@@ -37,10 +38,13 @@ public:
     {
         m_name = name;
         m_level = level;
-        if (name && level > CTraceLog::kThreshold) TraceEnter();
+        if (!name) return;
+        OwnErrorObject::MemberBegins();
+        if (level > CTraceLog::kThreshold) TraceEnter();
     }
 
-    // Stores `hr` as the outcome; on a failure takes the thread's error object.
+    // Stores `hr` as the outcome; on a failure takes the thread's error object
+    // (never one this library left there before the member began).
     CActivity& Check(HRESULT hr) noexcept;
     // Check, then raise at the source position when the outcome is a
     // failure. The success path is inline: it runs after every outside call.
@@ -58,7 +62,10 @@ public:
     // Publishes the held error object on the thread and returns the outcome.
     HRESULT Result() noexcept
     {
-        if (m_errorInfo) SetErrorInfo(0, m_errorInfo.Get());
+        if (m_errorInfo) {
+            SetErrorInfo(0, m_errorInfo.Get());
+            OwnErrorObject::Republished(m_errorInfo.Get());
+        }
         return m_hr;
     }
 

@@ -3,6 +3,7 @@
 #include "numbertext.h"
 
 #include "activity.h"
+#include "ownerrorobject.h"
 #include "scopedbstr.h"
 #include "tracelog.h"
 
@@ -65,8 +66,8 @@ void CurrentDescription(CActivity& activity, CTextBuffer& out)
     if (IErrorInfo* held = activity.HeldErrorInfo()) {
         held->GetDescription(description.Receive());
     } else {
-        ComPtr<IErrorInfo> current;
-        if (GetErrorInfo(0, current.Receive()) == S_OK && current) current->GetDescription(description.Receive());
+        ComPtr<IErrorInfo> current = OwnErrorObject::TakeThreadErrorInfo();
+        if (current) current->GetDescription(description.Receive());
     }
     AppendBstr(out, description.Get());
     if (out.Empty() && activity.Failed()) SystemText(out, activity.Outcome());
@@ -304,6 +305,7 @@ void Publish(CActivity& activity, const wchar_t* text, const wchar_t* source)
     ComPtr<IErrorInfo> errorInfo;
     if (FAILED(created.Get()->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(errorInfo.Receive())))) return;
     SetErrorInfo(0, errorInfo.Get());
+    OwnErrorObject::Published(errorInfo.Get(), text, text ? wcslen(text) : 0);
     activity.HoldErrorInfo(static_cast<ComPtr<IErrorInfo>&&>(errorInfo));
 }
 

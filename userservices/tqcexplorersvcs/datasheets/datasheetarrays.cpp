@@ -84,7 +84,11 @@ CArrayCopy::CArrayCopy(CActivity& activity, SAFEARRAY** array, VARTYPE elementTy
     : m_type(elementType), m_name(name)
 {
     CheckElementType(array ? *array : nullptr, elementType, name);
-    TQ_CHECK(activity, SafeArrayCopy(*array, m_copy.Receive()));
+    // Copying numbers or texts fails only for want of memory: the library's
+    // own exhaustion, not an answer to pass on as a component's.
+    const HRESULT copied = SafeArrayCopy(*array, m_copy.Receive());
+    if (copied == E_OUTOFMEMORY) throw std::bad_alloc();
+    TQ_CHECK(activity, copied);
     if (!m_copy.Get()) ThrowArrayFault(name, ArrayFault::Null);
     TQ_CHECK(activity, SafeArrayLock(m_copy.Get()));
     m_locked = true;

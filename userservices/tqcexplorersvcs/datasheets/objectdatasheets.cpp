@@ -2,6 +2,7 @@
 // listing; existing documents are handed on, template entries are created in
 // a chosen case, closed in the service and handed on; the identifiers and
 // statuses of every document obtained go back to the caller.
+#include "closing.h"
 #include "datasheetarrays.h"
 #include "responsedocument.h"
 #include "runninginstance.h"
@@ -117,28 +118,29 @@ public:
     }
 
     // All of them in one CloseDatasheets, whose outcome does not matter.
-    void CloseAll(TQCExplorerServices& services, IDispatch* pWorkspace) noexcept
+    void CloseAll(IDispatch* pWorkspace) noexcept
     {
         try {
             ScopedSafeArray saIds = NewResultArray(m_ids);
             ScopedSafeArray saStatuses = NewResultArray(m_statuses);
-            CloseIgnoringOutcome(services, pWorkspace, saIds, saStatuses);
+            CloseIgnoringOutcome(pWorkspace, saIds, saStatuses);
         } catch (...) {
         }
     }
 
-    // One CloseDatasheets whose answer and outcome are not looked at; its
-    // error object must not be taken for a later call's. Returns its HRESULT
-    // only when it ran out of memory (leaving its error object on the
-    // thread): that is no outcome of the service to ignore.
-    static HRESULT CloseIgnoringOutcome(TQCExplorerServices& services, IDispatch* pWorkspace, ScopedSafeArray& ids,
-                                        ScopedSafeArray& statuses) noexcept
+    // One CloseDatasheets whose answer and outcome are not looked at, whatever
+    // the service answered; its error object must not be taken for a later
+    // call's. Answers E_OUTOFMEMORY only when the library itself ran out of
+    // memory closing (its error object then stays on the thread): that is no
+    // outcome of the service to ignore. Otherwise S_OK.
+    static HRESULT CloseIgnoringOutcome(IDispatch* pWorkspace, ScopedSafeArray& ids, ScopedSafeArray& statuses) noexcept
     {
         SAFEARRAY* pIds = ids.Get();
         SAFEARRAY* pStatuses = statuses.Get();
         ScopedBstr xmlIgnore;
-        const HRESULT hr = services.CloseDatasheets(pWorkspace, &pIds, &pStatuses, xmlIgnore.Receive());
-        if (hr == E_OUTOFMEMORY) return hr;
+        bool exhausted = false;
+        const HRESULT hr = CloseDatasheetsNotingExhaustion(pWorkspace, &pIds, &pStatuses, xmlIgnore.Receive(), exhausted);
+        if (exhausted) return E_OUTOFMEMORY;
         if (FAILED(hr)) SetErrorInfo(0, nullptr);
         return S_OK;
     }
@@ -246,14 +248,18 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
                 created.Add(documentId, status);
                 ScopedSafeArray saId = NewResultArray({documentId});
                 ScopedSafeArray saStatus = NewResultArray({status});
-                TQ_CHECK(activity, CGatheredDocuments::CloseIgnoringOutcome(*this, pWorkspace, saId, saStatus));
+                // The close's outcome is not the worker's: only running out of
+                // memory in the library stops the worker here, and a close that
+                // went through leaves the outcome of the creation as it is.
+                const HRESULT closing = CGatheredDocuments::CloseIgnoringOutcome(pWorkspace, saId, saStatus);
+                if (FAILED(closing)) TQ_CHECK(activity, closing);
                 HandleDocument(pWorkspace, documentId, status, kHandOnMode);
             }
         }
     } catch (TQComException& exception) {
         if (!created.Empty()) {
             created.WriteTo(datasheetsOIds, datasheetsStatuses);
-            created.CloseAll(*this, pWorkspace);
+            created.CloseAll(pWorkspace);
         }
         if (FAILED(exception.hr)) activity.OnTQComException(TQ_HERE, exception);
     } catch (const _com_error& error) {

@@ -1,6 +1,7 @@
 #include "commodule.h"
 
 #include "classfactory.h"
+#include "registrar.h"
 
 #include <cstring>
 #include <new>
@@ -163,7 +164,7 @@ bool CComModule::TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below
 }
 
 CComModule::OtherWidth CComModule::OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity,
-                                                    ComPtr<ITypeLib>* verified) noexcept
+                                                    ComPtr<ITypeLib>* verified, HRESULT* failure) noexcept
 {
 #ifdef _WIN64
     const wchar_t* const otherPlatform = L"win32";
@@ -198,9 +199,12 @@ CComModule::OtherWidth CComModule::OtherWidthServer(const TLIBATTR& library, wch
         return OtherWidth::Foreign;
     }
 
-    // Loaded as data only: nothing of the file runs.
     ComPtr<ITypeLib> loaded;
-    if (FAILED(LoadTypeLibEx(path, REGKIND_NONE, loaded.Receive())) || !loaded) return OtherWidth::Foreign;
+    HRESULT unread = S_OK;
+    const TypeLibraryFile file = LoadTypeLibraryFile(path, loaded, unread);
+    if (failure) *failure = unread;
+    if (file == TypeLibraryFile::Unreadable) return OtherWidth::Unreadable;
+    if (file != TypeLibraryFile::Loaded) return OtherWidth::Foreign;
     TLIBATTR* attributes = nullptr;
     bool own = false;
     if (SUCCEEDED(loaded->GetLibAttr(&attributes)) && attributes) {

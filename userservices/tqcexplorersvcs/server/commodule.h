@@ -81,15 +81,16 @@ public:
     // machine's classes in that width's own registry view (never the
     // user's). On a system with one view that key never exists.
     enum class OtherWidth {
-        Absent,  // no entry
-        Foreign, // an entry whose file is missing or holds another type library
-        Own,     // the other width's build of this type library
+        Absent,     // no entry
+        Foreign,    // an entry whose file is missing or holds another type library
+        Own,        // the other width's build of this type library
+        Unreadable, // an entry whose file is there but cannot be read now: `failure` says why
     };
     // `library` is this build's type library. Own only when the file's type
     // library has the same identifier, version and locale and the other
     // width's system kind; `verified` then holds it, loaded from `path`.
     static OtherWidth OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity,
-                                       ComPtr<ITypeLib>* verified = nullptr) noexcept;
+                                       ComPtr<ITypeLib>* verified = nullptr, HRESULT* failure = nullptr) noexcept;
 
     // Guards first creations shared by all apartments (class factory, type info).
     void EnterLock() noexcept { EnterCriticalSection(&m_section); }

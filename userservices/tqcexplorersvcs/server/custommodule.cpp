@@ -120,18 +120,22 @@ HRESULT CCustomModule::RegisterServer() noexcept
 
 HRESULT CCustomModule::UnregisterServer() noexcept
 {
-    HRESULT hr = UpdateClassRegistrations(false);
-    if (FAILED(hr)) return hr;
     TLIBATTR own;
-    hr = OwnTypeLibAttributes(*this, own);
+    HRESULT hr = OwnTypeLibAttributes(*this, own);
     if (FAILED(hr)) return hr;
     // Only the other width's own build of this type library is registered
     // again; an entry naming anything else, or a file that is gone, is left
-    // as it is.
+    // as it is. A file that is there but cannot be read now (another program
+    // holds it locked) leaves unknown what to keep: nothing is removed, and
+    // unregistering again later can tell.
     wchar_t otherPath[MAX_PATH * 4];
     ComPtr<ITypeLib> other;
-    const bool otherWidth =
-        CComModule::OtherWidthServer(own, otherPath, MAX_PATH * 4, &other) == CComModule::OtherWidth::Own;
+    HRESULT unreadable = S_OK;
+    const CComModule::OtherWidth found = CComModule::OtherWidthServer(own, otherPath, MAX_PATH * 4, &other, &unreadable);
+    if (found == CComModule::OtherWidth::Unreadable) return unreadable;
+    const bool otherWidth = found == CComModule::OtherWidth::Own;
+    hr = UpdateClassRegistrations(false);
+    if (FAILED(hr)) return hr;
     hr = UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
     if (FAILED(hr)) return hr;
     return otherWidth ? RestoreOtherWidthTypeLib(own, other.Get(), otherPath) : S_OK;

@@ -338,3 +338,62 @@ HRESULT CRegistrar::UnregisterScript(const char* script, size_t length)
 {
     return Run(script, length, false);
 }
+
+namespace {
+
+// An open file, closed when it goes out of scope.
+class FileHandle
+{
+public:
+    explicit FileHandle(HANDLE handle) noexcept : m_handle(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    }
+    bool Open() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Codes that say that a path names no file at all.
+bool NamesNoFile(DWORD error) noexcept
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
+} // namespace
+
+TypeLibraryFile LoadTypeLibraryFile(const wchar_t* path, ComPtr<ITypeLib>& library, HRESULT& failure) noexcept
+{
+    library.Reset();
+    failure = S_OK;
+    // Opened first, for reading and letting others only read, and held open
+    // while the type library is loaded: the open tells a missing file from
+    // one that cannot be read, and while it is held nobody can lock the file
+    // against the loader.
+    const FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Open()) {
+        const DWORD error = GetLastError();
+        if (!NamesNoFile(error)) {
+            failure = error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+            return TypeLibraryFile::Unreadable;
+        }
+        // The loader also takes a resource number after the file's name
+        // ("...\library.dll\2"), which names no file of its own.
+        if (SUCCEEDED(LoadTypeLibEx(path, REGKIND_NONE, library.Receive())) && library) return TypeLibraryFile::Loaded;
+        library.Reset();
+        return TypeLibraryFile::Missing;
+    }
+    const HRESULT hr = LoadTypeLibEx(path, REGKIND_NONE, library.Receive());
+    if (SUCCEEDED(hr) && library) return TypeLibraryFile::Loaded;
+    library.Reset();
+    if (hr == E_OUTOFMEMORY) {
+        failure = hr;
+        return TypeLibraryFile::Unreadable;
+    }
+    return TypeLibraryFile::NoTypeLibrary;
+}
