@@ -94,7 +94,7 @@ protected:
     // with the hang's message instead of at CTest's timeout.
     void SetUp() override
     {
-        if (!ExplorerDriver::Hang().empty()) GTEST_SKIP() << "not run after this hang: " << ExplorerDriver::Hang();
+        if (!ExplorerDriver::Hang().empty()) GTEST_SKIP() << "not run: the explorer hung in an earlier case";
     }
 
     void Launch(const std::wstring& extraArguments = L"")
@@ -104,7 +104,7 @@ protected:
         m_log = TempFolder() + L"tqexplorer-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::wstring(name.begin(), name.end()) + L".log";
         DeleteFileW(m_log.c_str());
-        ASSERT_TRUE(m_driver.Start(L"--request-log \"" + m_log + L"\" " + extraArguments)) << "the explorer's window was not found";
+        ASSERT_TRUE(m_driver.Start(L"--request-log \"" + m_log + L"\" " + extraArguments)) << "the explorer did not start";
     }
 
     // Closes the explorer and answers the calls it made, without their log

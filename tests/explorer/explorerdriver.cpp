@@ -21,6 +21,13 @@ const DWORD kPatienceMs = 30000;
 // The first hang found in this run: which case, what was waited for.
 std::string g_hang;
 
+std::string Hex(unsigned value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
 std::string CurrentCase()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -135,7 +142,7 @@ LRESULT ExplorerDriver::Ask(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     SetLastError(0);
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatienceMs, &result)) {
         // A window that is gone answers nothing; one that does not answer in time is hung.
-        if (GetLastError() == ERROR_TIMEOUT) GiveUp("answer message " + std::to_string(message) + " sent to its windows");
+        if (GetLastError() == ERROR_TIMEOUT) GiveUp("answer message " + Hex(message) + " sent to its windows");
         return 0;
     }
     return static_cast<LRESULT>(result);
@@ -167,6 +174,9 @@ bool ExplorerDriver::Start(const std::wstring& arguments)
         }
     }
     // The first calls run once the window is shown; this waits for them.
+    std::pair<bool, LRESULT> started(false, 0);
+    SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&started));
+    Pump(started.first, "finish its start (its first calls, once its window is shown)", nullptr);
     Deliver(m_main, WM_NULL, 0, 0);
     return g_hang.empty();
 }
@@ -331,14 +341,17 @@ LRESULT ExplorerDriver::Deliver(HWND window, UINT message, WPARAM wParam, LPARAM
         !SendMessageCallbackW(window, message, wParam, lParam, Delivered, reinterpret_cast<ULONG_PTR>(&outcome))) {
         return 0;
     }
-    size_t handled = Pump(outcome.first, "handle message " + std::to_string(message) + " sent to its windows", handler);
+    // WM_NULL asks only that the explorer be back in a message loop.
+    const std::string waitedFor =
+        message == WM_NULL ? "come back to its message loop" : "handle message " + Hex(message) + " sent to its windows";
+    size_t handled = Pump(outcome.first, waitedFor, handler);
     // A message sent to an explorer that shows a box is handled in the
     // box's own loop. Until a message is handled with no box shown since,
     // boxes may still come, one after another.
     do {
         std::pair<bool, LRESULT> idle(false, 0);
         if (!g_hang.empty() || !SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&idle))) break;
-        handled = Pump(idle.first, "become idle after message " + std::to_string(message), handler);
+        handled = Pump(idle.first, "become idle after message " + Hex(message), handler);
         handled += HandleBoxes(handler);
     } while (handled > 0);
     return outcome.second;
@@ -375,7 +388,7 @@ void ExplorerDriver::PressKey(UINT key, bool control, bool shift, const BoxHandl
     const DWORD start = GetTickCount();
     while (g_hang.empty() && Ask(m_contents, LVM_GETSELECTIONMARK, 0, 0) != mark) {
         if (GetTickCount() - start > kPatienceMs) {
-            GiveUp("take key " + std::to_string(key));
+            GiveUp("take key " + Hex(key));
             break;
         }
         HandleBoxes(handler);
