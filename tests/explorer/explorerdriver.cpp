@@ -178,7 +178,15 @@ bool ExplorerDriver::Start(const std::wstring& arguments)
     SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&started));
     Pump(started.first, "finish its start (its first calls, once its window is shown)", nullptr);
     Deliver(m_main, WM_NULL, 0, 0);
-    return g_hang.empty();
+    if (!g_hang.empty()) return false;
+    // An explorer that ended meanwhile answered for its windows as it went.
+    if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        ADD_FAILURE() << CurrentCase() << ": the explorer ended during its start (exit code " << Hex(code) << ")";
+        return false;
+    }
+    return true;
 }
 
 bool ExplorerDriver::StartThenEnd(const std::wstring& arguments, const BoxHandler& handler, DWORD& code)
@@ -326,9 +334,18 @@ size_t ExplorerDriver::Pump(const bool& done, const std::string& waitedFor, cons
             break;
         }
         handled += HandleBoxes(handler);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        // An explorer that ended has answered all it will: its answer, if
+        // any, is in this thread's queue by then.
+        const bool ended = WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
+        if (!ended) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        if (ended && !done) {
+            DWORD code = 0;
+            GetExitCodeProcess(m_process.hProcess, &code);
+            ADD_FAILURE() << CurrentCase() << ": the explorer ended (exit code " << Hex(code) << ") before it did " << waitedFor;
+            break;
+        }
     }
     return handled;
 }
