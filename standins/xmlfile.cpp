@@ -126,14 +126,18 @@ std::optional<ScopedBstr> Utf16Text(const std::string& bytes)
 
 } // namespace
 
-bool FitsInMemory(unsigned long long fileBytes)
+bool ReadableProjectSize(unsigned long long fileBytes, unsigned long long memoryLeft)
+{
+    // A BSTR holds at most 2^31 bytes: half as many characters.
+    return fileBytes < (1ull << 30) && fileBytes <= memoryLeft / kDocumentBytesPerFileByte;
+}
+
+unsigned long long MemoryLeft()
 {
     MEMORYSTATUSEX memory = {};
     memory.dwLength = sizeof memory;
-    if (!GlobalMemoryStatusEx(&memory)) return true;
-    // What the process can still address, and what the machine can still back.
-    const unsigned long long left = std::min(memory.ullAvailVirtual, memory.ullAvailPageFile);
-    return fileBytes <= left / kDocumentBytesPerFileByte;
+    if (!GlobalMemoryStatusEx(&memory)) return ~0ull; // unknown: the reading itself finds out
+    return std::min(memory.ullAvailVirtual, memory.ullAvailPageFile);
 }
 
 std::optional<ScopedBstr> ReadXmlFileText(const std::wstring& path)
@@ -143,8 +147,7 @@ std::optional<ScopedBstr> ReadXmlFileText(const std::wstring& path)
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.Get(), &size)) return std::nullopt;
     const unsigned long long bytes = static_cast<unsigned long long>(size.QuadPart);
-    // A BSTR holds at most 2^31 bytes: half as many characters.
-    if (bytes >= (1ull << 30) || !FitsInMemory(bytes)) TooLarge(path, bytes);
+    if (!ReadableProjectSize(bytes, MemoryLeft())) TooLarge(path, bytes);
     try {
         std::string content(static_cast<size_t>(bytes), '\0');
         if (!ReadAll(file.Get(), content)) return std::nullopt;

@@ -14,6 +14,11 @@
 // the file and its document would not fit in the memory the process has.
 std::optional<ScopedBstr> ReadXmlFileText(const std::wstring& path);
 
-// Whether a document parsed from `fileBytes` of text fits in the memory the
-// process has left, with the room its parsing needs.
-bool FitsInMemory(unsigned long long fileBytes);
+// Whether a project file of `fileBytes` can be read as text: below the 2^30
+// bytes whose UTF-16 text a BSTR still holds, and small enough that its
+// document, with the room its parsing needs, fits in `memoryLeft` bytes.
+bool ReadableProjectSize(unsigned long long fileBytes, unsigned long long memoryLeft);
+
+// The memory the process has left: what it can still address and what the
+// machine can still back, whichever is less.
+unsigned long long MemoryLeft();

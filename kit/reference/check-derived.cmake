@@ -3,7 +3,8 @@
 # generator: both interfaces and the class are listed, the derived
 # interface's own member has its signature, its place in that interface's
 # table and its script form, help strings keep their tabs, semicolons and
-# brackets, and check.cmake accepts the hand-written part.
+# brackets, check.cmake accepts the hand-written part, and check-header.cmake
+# the places against the fixture's header.
 #   cmake -DOUT=<scratch file> -P check-derived.cmake
 cmake_minimum_required(VERSION 3.25)
 set(here ${CMAKE_CURRENT_LIST_DIR})
@@ -20,6 +21,14 @@ execute_process(
     RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "check.cmake refuses the fixture: exit ${rc}\n${output}${errors}")
+endif()
+
+# Each member's place in its table as a header widl would write for it lays it out.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -DREFERENCE=${OUT} -DHEADER=${here}/fixtures/probe_h.h -P ${here}/check-header.cmake
+    RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "check-header.cmake refuses the fixture's reference: exit ${rc}\n${output}${errors}")
 endif()
 
 file(READ ${OUT} reference)

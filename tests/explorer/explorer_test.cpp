@@ -90,6 +90,13 @@ std::vector<std::wstring> ReadLines(const std::wstring& path)
 class ExplorerSession : public ::testing::Test
 {
 protected:
+    // Once the explorer hung, the cases after wait for nothing: the run ends
+    // with the hang's message instead of at CTest's timeout.
+    void SetUp() override
+    {
+        if (!ExplorerDriver::Hang().empty()) GTEST_SKIP() << "not run: the explorer hung in an earlier case";
+    }
+
     void Launch(const std::wstring& extraArguments = L"")
     {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -97,7 +104,7 @@ protected:
         m_log = TempFolder() + L"tqexplorer-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::wstring(name.begin(), name.end()) + L".log";
         DeleteFileW(m_log.c_str());
-        ASSERT_TRUE(m_driver.Start(L"--request-log \"" + m_log + L"\" " + extraArguments)) << "the explorer's window was not found";
+        ASSERT_TRUE(m_driver.Start(L"--request-log \"" + m_log + L"\" " + extraArguments)) << "the explorer did not start";
     }
 
     // Closes the explorer and answers the calls it made, without their log
@@ -454,13 +461,13 @@ std::vector<std::wstring> ListBoxLines(HWND list)
     return lines;
 }
 
-// Waits (within a minute, against a hung explorer) until `done` holds.
+// Waits (within half a minute, against a hung explorer) until `done` holds.
 template <class Condition>
 bool WaitUntil(Condition done)
 {
     const DWORD start = GetTickCount();
     while (!done()) {
-        if (GetTickCount() - start > 60000) return false;
+        if (GetTickCount() - start > 30000 || !ExplorerDriver::Hang().empty()) return false;
         Sleep(10);
     }
     return true;
@@ -1230,5 +1237,109 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"OpenEnumerations", IDM_ENUMERATIONS, L"Open enumerations", IDCANCEL},
                       FocusCase{"OutsideDatasheetDialog", IDM_DATASHEETSFOROBJECT, L"Select datasheets", IDCANCEL}),
     [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+// The end of the session with no call running: the explorer agrees to it.
+// When the end is then cancelled the explorer stays as it was and goes on
+// working; when it comes, the explorer ends with code 0, having let
+// everything go.
+struct EndOfSessionCase
+{
+    const char* name;
+    WPARAM ending; // WM_ENDSESSION's: whether the session ends
+    std::vector<std::wstring> calls;
+};
+
+class TheEndOfTheSession : public ExplorerSession, public ::testing::WithParamInterface<EndOfSessionCase>
+{
+};
+
+TEST_P(TheEndOfTheSession, IsAgreedToWithNoCallRunning)
+{
+    const EndOfSessionCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_EQ(TRUE, m_driver.Deliver(m_driver.Main(), WM_QUERYENDSESSION, 0, 0)) << "no call runs: the session may end";
+    EXPECT_TRUE(IsWindowVisible(m_driver.Main())) << "asking ends nothing";
+    m_driver.Deliver(m_driver.Main(), WM_ENDSESSION, c.ending, 0);
+    if (c.ending) {
+        DWORD code = 99;
+        EXPECT_TRUE(m_driver.Ended(code)) << "the session ends: so does the explorer";
+        EXPECT_EQ(0u, code);
+    } else {
+        EXPECT_TRUE(m_driver.Running()) << "the end was cancelled: the explorer stays";
+        EXPECT_TRUE(IsWindowVisible(m_driver.Main()));
+        EXPECT_TRUE(IsWindow(m_driver.Tree()) && IsWindow(m_driver.Contents()) && IsWindow(m_driver.Details()));
+        ASSERT_NO_FATAL_FAILURE(Open(L"North Field Gas Plant"));
+        EXPECT_EQ(std::vector<std::wstring>({L"Area 100 - Inlet", L"Area 200 - Compression", L"Documents"}),
+                  m_driver.TreeChildren(m_driver.TreeItem(L"North Field Gas Plant")))
+            << "and goes on working";
+    }
+    EXPECT_TRUE(m_driver.TakeBoxes().empty());
+    EXPECT_EQ(c.calls, CloseAndReadLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TheEndOfTheSession,
+    ::testing::Values(EndOfSessionCase{"Cancelled", FALSE,
+                                       {kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100),
+                                        SubFolders(100), kAllReleased}},
+                      EndOfSessionCase{"Ends", TRUE,
+                                       {kStartCalls[0], kStartCalls[1], kStartCalls[2], Contents(100), FolderInfo(100),
+                                        kAllReleased}}),
+    [](const ::testing::TestParamInfo<EndOfSessionCase>& info) { return std::string(info.param.name); });
+
+// A close asked for while an error box of the explorer's start is up (a
+// workspace that is not one fails each of the first three calls): the
+// window and its views stay until the start has returned, the end of the
+// session is refused meanwhile, every box of the start still comes, and
+// then the explorer closes by itself.
+struct StartCloseCase
+{
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    const wchar_t* box; // the title of the box the close comes during
+};
+
+class ACloseDuringTheStart : public ExplorerSession, public ::testing::WithParamInterface<StartCloseCase>
+{
+};
+
+TEST_P(ACloseDuringTheStart, WaitsForTheStartToReturn)
+{
+    const StartCloseCase& c = GetParam();
+    std::vector<std::wstring> titles;
+    bool windowStayed = false, viewsStayed = false;
+    DWORD_PTR endSession = 99, closed = 99;
+    DWORD code = 99;
+    const bool ended = m_driver.StartThenEnd(
+        L"--workspace Scripting.Dictionary",
+        [&](HWND box, const ShownBox& shown) {
+            titles.push_back(shown.title);
+            if (shown.title == c.box) {
+                SendMessageTimeoutW(m_driver.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &endSession);
+                SendMessageTimeoutW(m_driver.Main(), c.message, c.wParam, 0, SMTO_ABORTIFHUNG, 10000, &closed);
+                windowStayed = IsWindowVisible(m_driver.Main()) != FALSE;
+                viewsStayed = IsWindow(m_driver.Tree()) && IsWindow(m_driver.Contents()) && IsWindow(m_driver.Details());
+            }
+            Press(box, IDOK);
+            return true;
+        },
+        code);
+    EXPECT_EQ(std::vector<std::wstring>({L"TQExplorer: GetUnitSets failed", L"TQExplorer: GetModifyViewAttrPriviledge failed",
+                                         L"TQExplorer: GetSubFolders failed"}),
+              titles);
+    EXPECT_EQ(0u, endSession) << "the end of the session is refused while the start runs";
+    EXPECT_TRUE(windowStayed) << "the main window stays while the start runs";
+    EXPECT_TRUE(viewsStayed) << "the views stay while the start runs";
+    EXPECT_TRUE(ended) << "the explorer closes by itself once the start has returned";
+    EXPECT_EQ(0u, code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, ACloseDuringTheStart,
+    ::testing::Values(StartCloseCase{"FromOutsideAtTheFirstBox", WM_CLOSE, 0, L"TQExplorer: GetUnitSets failed"},
+                      StartCloseCase{"EndOfSessionAtTheFirstBox", WM_ENDSESSION, TRUE, L"TQExplorer: GetUnitSets failed"},
+                      StartCloseCase{"FromOutsideAtTheLastBox", WM_CLOSE, 0, L"TQExplorer: GetSubFolders failed"}),
+    [](const ::testing::TestParamInfo<StartCloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,13 +6,33 @@
 #include <stdio.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
 const size_t kTextOffset = 4096;
 const size_t kTextCharacters = 2048;
-// Guards against a hung explorer, not a measure of speed.
-const DWORD kPatienceMs = 60000;
+// How long the explorer may take for anything the driver waits for: a guard
+// against a hung explorer, not a measure of speed. Long enough for a loaded
+// machine; short enough that a hang stops the whole run, with its message,
+// well before CTest's timeout.
+const DWORD kPatienceMs = 30000;
+
+// The first hang found in this run: which case, what was waited for.
+std::string g_hang;
+
+std::string Hex(unsigned value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+std::string CurrentCase()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("(no test case)");
+}
 
 std::wstring ProgramFolder()
 {
@@ -98,7 +118,37 @@ ExplorerDriver::~ExplorerDriver()
     }
 }
 
-bool ExplorerDriver::Start(const std::wstring& arguments)
+const std::string& ExplorerDriver::Hang()
+{
+    return g_hang;
+}
+
+void ExplorerDriver::GiveUp(const std::string& waitedFor)
+{
+    if (!g_hang.empty()) return;
+    // A window that answers no message at all: the explorer's thread is stuck.
+    DWORD_PTR ignored = 0;
+    const bool answers = m_main && SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 2000, &ignored);
+    g_hang = CurrentCase() + ": the explorer did not " + waitedFor + " within " + std::to_string(kPatienceMs / 1000) +
+             " s; " + (answers ? "its window still answers messages" : "its window answers no message: it hangs");
+    ADD_FAILURE() << g_hang << ". The explorer was stopped, and the cases after this one are skipped.";
+    if (m_process.hProcess) TerminateProcess(m_process.hProcess, 99);
+}
+
+LRESULT ExplorerDriver::Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!g_hang.empty()) return 0;
+    DWORD_PTR result = 0;
+    SetLastError(0);
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatienceMs, &result)) {
+        // A window that is gone answers nothing; one that does not answer in time is hung.
+        if (GetLastError() == ERROR_TIMEOUT) GiveUp("answer message " + Hex(message) + " sent to its windows");
+        return 0;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+bool ExplorerDriver::StartProcess(const std::wstring& arguments)
 {
     const std::wstring program = ProgramFolder() + L"TQExplorer.exe";
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
@@ -108,14 +158,53 @@ bool ExplorerDriver::Start(const std::wstring& arguments)
                         &m_process)) {
         return false;
     }
+    m_block = VirtualAllocEx(m_process.hProcess, nullptr, 65536, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    return m_block != nullptr;
+}
+
+bool ExplorerDriver::Start(const std::wstring& arguments)
+{
+    if (!StartProcess(arguments)) return false;
     const DWORD start = GetTickCount();
     while (!FindWindows()) {
-        if (GetTickCount() - start > kPatienceMs || WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) return false;
+        if (WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) return false;
+        if (GetTickCount() - start > kPatienceMs) {
+            GiveUp("show its main window with its views");
+            return false;
+        }
     }
-    m_block = VirtualAllocEx(m_process.hProcess, nullptr, 65536, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!m_block) return false;
     // The first calls run once the window is shown; this waits for them.
+    std::pair<bool, LRESULT> started(false, 0);
+    SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&started));
+    Pump(started.first, "finish its start (its first calls, once its window is shown)", nullptr);
     Deliver(m_main, WM_NULL, 0, 0);
+    if (!g_hang.empty()) return false;
+    // An explorer that ended meanwhile answered for its windows as it went.
+    if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        ADD_FAILURE() << CurrentCase() << ": the explorer ended during its start (exit code " << Hex(code) << ")";
+        return false;
+    }
+    return true;
+}
+
+bool ExplorerDriver::StartThenEnd(const std::wstring& arguments, const BoxHandler& handler, DWORD& code)
+{
+    code = 99;
+    if (!StartProcess(arguments)) return false;
+    const DWORD start = GetTickCount();
+    bool found = false;
+    while (WaitForSingleObject(m_process.hProcess, 20) == WAIT_TIMEOUT) {
+        if (GetTickCount() - start > kPatienceMs) {
+            GiveUp("end by itself after its start");
+            return false;
+        }
+        // The boxes come once the window is shown: it is known to the handler by then.
+        found = found || FindWindows();
+        if (found) HandleBoxes(handler);
+    }
+    GetExitCodeProcess(m_process.hProcess, &code);
     return true;
 }
 
@@ -135,7 +224,10 @@ bool ExplorerDriver::FindWindows()
 DWORD ExplorerDriver::Close()
 {
     PostMessageW(m_main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return 99;
+    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) {
+        GiveUp("end once its main window was asked to close");
+        return 99;
+    }
     DWORD code = 99;
     GetExitCodeProcess(m_process.hProcess, &code);
     return code;
@@ -144,7 +236,10 @@ DWORD ExplorerDriver::Close()
 bool ExplorerDriver::Ended(DWORD& code)
 {
     code = 99;
-    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return false;
+    if (WaitForSingleObject(m_process.hProcess, kPatienceMs) != WAIT_OBJECT_0) {
+        GiveUp("end by itself");
+        return false;
+    }
     GetExitCodeProcess(m_process.hProcess, &code);
     return true;
 }
@@ -155,7 +250,10 @@ bool ExplorerDriver::CommandThenEnd(int command, const BoxHandler& handler, DWOR
     PostMessageW(m_main, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     const DWORD start = GetTickCount();
     while (WaitForSingleObject(m_process.hProcess, 20) == WAIT_TIMEOUT) {
-        if (GetTickCount() - start > kPatienceMs) return false;
+        if (GetTickCount() - start > kPatienceMs) {
+            GiveUp("end by itself after command " + std::to_string(command));
+            return false;
+        }
         HandleBoxes(handler);
     }
     GetExitCodeProcess(m_process.hProcess, &code);
@@ -213,24 +311,41 @@ size_t ExplorerDriver::HandleBoxes(const BoxHandler& handler)
         }
         // The explorer goes on once the box is gone.
         const DWORD start = GetTickCount();
-        while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
+        while (IsWindow(box) && g_hang.empty()) {
+            if (GetTickCount() - start > kPatienceMs) {
+                const std::wstring& title = shown.title;
+                GiveUp("close its box \"" + std::string(title.begin(), title.end()) + "\" once answered");
+                break;
+            }
+            Sleep(10);
+        }
+        if (!g_hang.empty()) break;
     }
     return handled;
 }
 
-size_t ExplorerDriver::Pump(const bool& done, const BoxHandler& handler)
+size_t ExplorerDriver::Pump(const bool& done, const std::string& waitedFor, const BoxHandler& handler)
 {
     size_t handled = 0;
     const DWORD start = GetTickCount();
-    while (!done) {
+    while (!done && g_hang.empty()) {
         if (GetTickCount() - start > kPatienceMs) {
-            ADD_FAILURE() << "the explorer did not handle a message within a minute";
+            GiveUp(waitedFor);
             break;
         }
         handled += HandleBoxes(handler);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        // An explorer that ended has answered all it will: its answer, if
+        // any, is in this thread's queue by then.
+        const bool ended = WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
+        if (!ended) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        if (ended && !done) {
+            DWORD code = 0;
+            GetExitCodeProcess(m_process.hProcess, &code);
+            ADD_FAILURE() << CurrentCase() << ": the explorer ended (exit code " << Hex(code) << ") before it did " << waitedFor;
+            break;
+        }
     }
     return handled;
 }
@@ -238,15 +353,22 @@ size_t ExplorerDriver::Pump(const bool& done, const BoxHandler& handler)
 LRESULT ExplorerDriver::Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const BoxHandler& handler)
 {
     std::pair<bool, LRESULT> outcome(false, 0);
-    SendMessageCallbackW(window, message, wParam, lParam, Delivered, reinterpret_cast<ULONG_PTR>(&outcome));
-    size_t handled = Pump(outcome.first, handler);
+    // A window that is gone (the explorer closed) takes no message.
+    if (!g_hang.empty() ||
+        !SendMessageCallbackW(window, message, wParam, lParam, Delivered, reinterpret_cast<ULONG_PTR>(&outcome))) {
+        return 0;
+    }
+    // WM_NULL asks only that the explorer be back in a message loop.
+    const std::string waitedFor =
+        message == WM_NULL ? "come back to its message loop" : "handle message " + Hex(message) + " sent to its windows";
+    size_t handled = Pump(outcome.first, waitedFor, handler);
     // A message sent to an explorer that shows a box is handled in the
     // box's own loop. Until a message is handled with no box shown since,
     // boxes may still come, one after another.
     do {
         std::pair<bool, LRESULT> idle(false, 0);
-        SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&idle));
-        handled = Pump(idle.first, handler);
+        if (!g_hang.empty() || !SendMessageCallbackW(m_main, WM_NULL, 0, 0, Delivered, reinterpret_cast<ULONG_PTR>(&idle))) break;
+        handled = Pump(idle.first, "become idle after message " + Hex(message), handler);
         handled += HandleBoxes(handler);
     } while (handled > 0);
     return outcome.second;
@@ -277,19 +399,19 @@ void ExplorerDriver::PressKey(UINT key, bool control, bool shift, const BoxHandl
     // the key is set, the explorer has taken the key (and any dialog it
     // opened is up). The mark is put back after; a list keeps only a mark
     // of one of its rows or none (-1), so the contents must not be empty.
-    const LRESULT before = SendMessageW(m_contents, LVM_GETSELECTIONMARK, 0, 0);
+    const LRESULT before = Ask(m_contents, LVM_GETSELECTIONMARK, 0, 0);
     const LRESULT mark = before == -1 ? 0 : -1;
     PostMessageW(m_contents, LVM_SETSELECTIONMARK, 0, mark);
     const DWORD start = GetTickCount();
-    while (SendMessageW(m_contents, LVM_GETSELECTIONMARK, 0, 0) != mark) {
+    while (g_hang.empty() && Ask(m_contents, LVM_GETSELECTIONMARK, 0, 0) != mark) {
         if (GetTickCount() - start > kPatienceMs) {
-            ADD_FAILURE() << "the explorer did not take a key within a minute";
+            GiveUp("take key " + Hex(key));
             break;
         }
         HandleBoxes(handler);
         Sleep(10);
     }
-    SendMessageW(m_contents, LVM_SETSELECTIONMARK, 0, before);
+    Ask(m_contents, LVM_SETSELECTIONMARK, 0, before);
     keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
     AttachThreadInput(self, explorer, FALSE);
@@ -332,28 +454,28 @@ std::wstring ExplorerDriver::TreeText(HTREEITEM item)
     const wchar_t nothing = 0;
     Write(kTextOffset, &nothing, sizeof nothing);
     Write(0, &read, sizeof read);
-    SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(Remote(0)));
+    Ask(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(Remote(0)));
     return ReadText(kTextOffset, kTextCharacters);
 }
 
 HTREEITEM ExplorerDriver::SelectedFolder()
 {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    return reinterpret_cast<HTREEITEM>(Ask(m_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
 bool ExplorerDriver::IsOpen(HTREEITEM item)
 {
-    return (SendMessageW(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    return (Ask(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
 }
 
 std::vector<std::wstring> ExplorerDriver::TreeChildren(HTREEITEM item)
 {
     std::vector<std::wstring> names;
     auto child = reinterpret_cast<HTREEITEM>(
-        SendMessageW(m_tree, TVM_GETNEXTITEM, item ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(item)));
+        Ask(m_tree, TVM_GETNEXTITEM, item ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(item)));
     while (child) {
         names.push_back(TreeText(child));
-        child = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+        child = reinterpret_cast<HTREEITEM>(Ask(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
     }
     return names;
 }
@@ -367,9 +489,9 @@ HTREEITEM ExplorerDriver::TreeItem(const std::wstring& path)
         if (end == std::wstring::npos) end = path.size();
         const std::wstring name = path.substr(start, end - start);
         auto child = reinterpret_cast<HTREEITEM>(
-            SendMessageW(m_tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+            Ask(m_tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
         while (child && TreeText(child) != name)
-            child = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
+            child = reinterpret_cast<HTREEITEM>(Ask(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)));
         if (!child) return nullptr;
         parent = child;
         start = end + 1;
@@ -397,9 +519,9 @@ void ExplorerDriver::ShutSelected()
 std::vector<std::wstring> ExplorerDriver::Rows(HWND list)
 {
     std::vector<std::wstring> rows;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int count = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
+    HWND header = reinterpret_cast<HWND>(Ask(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(Ask(header, HDM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         std::wstring line;
         for (int column = 0; column < columns; ++column) {
@@ -410,7 +532,7 @@ std::vector<std::wstring> ExplorerDriver::Rows(HWND list)
             const wchar_t nothing = 0;
             Write(kTextOffset, &nothing, sizeof nothing);
             Write(0, &read, sizeof read);
-            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(Remote(0)));
+            Ask(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(Remote(0)));
             line += (column ? L" | " : L"") + ReadText(kTextOffset, kTextCharacters);
         }
         rows.push_back(line);
@@ -449,7 +571,7 @@ std::wstring ExplorerDriver::StatusText(int part)
 {
     const wchar_t nothing = 0;
     Write(kTextOffset, &nothing, sizeof nothing);
-    SendMessageW(m_status, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(Remote(kTextOffset)));
+    Ask(m_status, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(Remote(kTextOffset)));
     return ReadText(kTextOffset, kTextCharacters);
 }
 
@@ -491,8 +613,9 @@ size_t ExplorerDriver::Screenshot(const std::wstring& path)
         std::pair<DWORD, bool> search(m_process.dwProcessId, false);
         EnumWindows(FindUnpaintedTop, reinterpret_cast<LPARAM>(&search));
         if (!search.second) break;
+        if (!g_hang.empty()) break;
         if (GetTickCount() - start > kPatienceMs) {
-            ADD_FAILURE() << "the explorer's windows were not painted within a minute";
+            GiveUp("paint its windows");
             break;
         }
         Sleep(10);

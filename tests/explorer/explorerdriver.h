@@ -28,9 +28,19 @@ public:
 
     ~ExplorerDriver();
 
+    // Every wait for the explorer is bounded. The first that runs out fails
+    // the case, naming it, what was waited for and whether the explorer still
+    // answers messages, and stops the explorer; from then on nothing more is
+    // waited for, and this names that hang (empty while there was none).
+    static const std::string& Hang();
+
     // Starts the explorer with these arguments and waits for its main window
     // and the top of its tree (or, when it cannot load them, its first error box).
     bool Start(const std::wstring& arguments);
+    // Starts the explorer and deals with the boxes of its start as Deliver
+    // does, until the process has ended; answers as Ended does. Main() is
+    // known by the time the first box comes.
+    bool StartThenEnd(const std::wstring& arguments, const BoxHandler& handler, DWORD& code);
     // Closes the main window as a person does and waits for the process to end;
     // answers its exit code.
     DWORD Close();
@@ -41,6 +51,8 @@ public:
     HWND Details() const { return m_details; }
     HWND Status() const { return m_status; }
 
+    // Whether the explorer's process is still running.
+    bool Running() const { return m_process.hProcess && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
     // Waits until the explorer's process has ended by itself; answers
     // whether it did within the patience time, with its exit code.
     bool Ended(DWORD& code);
@@ -94,10 +106,15 @@ private:
     void Write(size_t offset, const void* data, size_t size);
     void Read(size_t offset, void* data, size_t size);
     std::wstring ReadText(size_t offset, size_t characters);
+    bool StartProcess(const std::wstring& arguments);
     bool FindWindows();
+    // Records the case's hang (what the explorer did not do) and stops the explorer.
+    void GiveUp(const std::string& waitedFor);
+    // SendMessage to a window of the explorer, within the patience time.
+    LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Pumps this thread's messages until `done`, dealing with boxes meanwhile;
     // answers how many boxes it dealt with.
-    size_t Pump(const bool& done, const BoxHandler& handler);
+    size_t Pump(const bool& done, const std::string& waitedFor, const BoxHandler& handler);
     size_t HandleBoxes(const BoxHandler& handler);
     void SetRowState(HWND list, int row, UINT state);
 

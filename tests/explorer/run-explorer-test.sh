@@ -22,5 +22,14 @@ if [ ! -s "$result.xml" ]; then
 fi
 grep -q 'failures="0"' "$result.xml" && ! grep -q '<failure' "$result.xml"
 status=$?
+# Each failure named with its case, for CTest's output (the program's own
+# output does not reach it through the desktop program).
+if [ $status -ne 0 ]; then
+    awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7)
+                        match($0, /classname="[^"]*"/); suite = substr($0, RSTART + 11, RLENGTH - 12) }
+         /<failure message="/ { match($0, /message="[^"]*"/)
+                                print "FAILED " suite "." name ": " substr($0, RSTART + 9, RLENGTH - 10) }' "$result.xml" |
+        sed -e 's/&#x0A;/ | /g' -e 's/&quot;/"/g' -e "s/&apos;/'/g" -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g'
+fi
 rm -f "$result.xml"
 exit $status

@@ -65,38 +65,6 @@ MainWindow::MainWindow(ExplorerServices& services, Workspace& workspace) : m_ser
 {
 }
 
-bool MainWindow::Create(const std::wstring& title, int show)
-{
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassExW(&windowClass);
-    m_accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    m_window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1000, 640, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), this);
-    if (!m_window) return false;
-    ShowWindow(m_window, show);
-    UpdateWindow(m_window);
-
-    // The first calls, once the window is there to own their error boxes.
-    LoadUnitSets();
-    if (!m_services.GetModifyViewAttrPriviledge(m_mayModify)) Fail();
-    if (m_tree.LoadRoot(m_services)) {
-        // The top folder is shown first.
-        TreeView_SelectItem(m_tree.Handle(), TreeView_GetRoot(m_tree.Handle()));
-        SetFocus(m_tree.Handle());
-        UpdateStatus(m_viewCall);
-    } else {
-        Fail();
-    }
-    return true;
-}
-
 // A command or notification being handled. Either may run nested message
 // loops: the outside dialogs inside a member call, error boxes, the
 // explorer's own dialogs. A close asked for meanwhile (WM_CLOSE, File >
@@ -146,6 +114,41 @@ void MainWindow::Close()
     }
     m_closePending = false;
     DestroyWindow(m_window);
+}
+
+bool MainWindow::Create(const std::wstring& title, int show)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    m_accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    m_window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1000, 640, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), this);
+    if (!m_window) return false;
+    ShowWindow(m_window, show);
+    UpdateWindow(m_window);
+
+    // The first calls, once the window is there to own their error boxes.
+    // They run as a command does: a close asked for while one of their boxes
+    // is up waits until they have returned.
+    CommandScope scope(*this);
+    LoadUnitSets();
+    if (!m_services.GetModifyViewAttrPriviledge(m_mayModify)) Fail();
+    if (m_tree.LoadRoot(m_services)) {
+        // The top folder is shown first.
+        TreeView_SelectItem(m_tree.Handle(), TreeView_GetRoot(m_tree.Handle()));
+        SetFocus(m_tree.Handle());
+        UpdateStatus(m_viewCall);
+    } else {
+        Fail();
+    }
+    return true;
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
