@@ -1,16 +1,30 @@
 # Sourced by the deployment tests: a fresh 64-bit Wine prefix in the given
-# folder, made anew on every run, with Wine's services started detached (so
-# that CTest does not wait on them) and stopped on exit; helpers that run a
-# program of either width and read what the registry holds; and what the
-# activation probe prints when it reaches the class and when it does not.
+# folder, copied on every run from the run's template prefix
+# ($TQ_PREFIX_TEMPLATE, prefix-template.sh), with Wine's services started
+# detached (so that CTest does not wait on them) and stopped on exit; the
+# prefix removed when the test passes and kept, its path printed, when it
+# fails; helpers that run a program of either width and read what the
+# registry holds; and what the activation probe prints when it reaches the
+# class and when it does not.
 # Usage: work=<folder> wine64=<64-bit wine loader>; . deploy-common.sh
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/prefix-template.sh"
+tq_prefix_environment "$work/prefix"
 rm -rf "$work" && mkdir -p "$work" || exit 1
-cleanup() { wineserver -k >/dev/null 2>&1; }
+cleanup() {
+    status=$?
+    wineserver -k >/dev/null 2>&1
+    # Nothing of this prefix may run while it is removed.
+    wineserver -w >/dev/null 2>&1
+    if [ $status = 0 ]; then
+        rm -rf "$WINEPREFIX"
+    else
+        echo "the test's Wine prefix is kept: $WINEPREFIX"
+    fi
+    exit $status
+}
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
-wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot"
-wineserver -w
+fresh_prefix "${TQ_PREFIX_TEMPLATE:-}" "$WINEPREFIX" || fail "no fresh prefix in $WINEPREFIX"
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
 
 # loader_<width>, system_<width>: what belongs to each width (32 or 64).
