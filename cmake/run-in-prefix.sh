@@ -26,8 +26,8 @@ register() {
         output=$("$loader" "$regsvr32" /s "$dll" </dev/null 2>&1)
         rc=$?
         [ $rc = 0 ] && continue
-        echo "REGISTRATION FAILED: the $width regsvr32 ($regsvr32) exited with code $rc for $dll;" \
-             "no test ran (ctest -R register_in_prefix repeats it)" >&2
+        printf '%s\n' "REGISTRATION FAILED: the $width regsvr32 ($regsvr32) exited with code $rc for $dll;" \
+            "  no test ran (in build/, ctest -R register_in_prefix repeats the step)" >&2
         [ -n "$output" ] && printf '%s\n' "$output" | tail -n 5 | sed 's/^/  regsvr32: /' >&2
         exit 1
     done
