@@ -31,6 +31,35 @@ tq_shared_checksums() {
         tr '\n' '\0' | xargs -0 sha256sum)
 }
 
+# tq_programs: the Windows programs of this prefix that run now, one a line,
+# less Wine's own services, which stay while the server lives.
+tq_programs() {
+    for process in /proc/[0-9]*; do
+        grep -q -z -x -F "WINEPREFIX=$WINEPREFIX" "$process/environ" 2>/dev/null || continue
+        command=$(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)
+        case ${command%% *} in
+            *wineserver* | *\\services.exe | *\\winedevice.exe | *\\plugplay.exe | *\\svchost.exe | *\\rpcss.exe | \
+                *\\explorer.exe | *\\conhost.exe) ;;
+            *.exe | *.EXE | [A-Za-z]:\\* | */wine | */wine64 | */wine-preloader | */wine64-preloader) printf "%s\n" "$command" ;;
+        esac
+    done
+}
+# tq_settle <what>: waits until no program of this prefix runs any more (a
+# program's loader can come back before every process it started has ended:
+# what such a process still writes would otherwise be read half-done);
+# after 60 s, fails naming what still runs.
+tq_settle() {
+    waited=0
+    while programs=$(tq_programs) && [ -n "$programs" ]; do
+        if [ $waited -ge 600 ]; then
+            echo "FAILED: $1: still running after 60 s: $(printf '%s\n' "$programs" | tr '\n' ';')"
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
 fresh_prefix() { # <template> <prefix>: the prefix made or copied; 1 when neither worked
     template=$1 prefix=$2
     rm -rf "$prefix"

@@ -113,6 +113,7 @@ downgrade() {
     (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" /i "$this_number\\$package" /qn /l*v downgrade.log \
         </dev/null >/dev/null 2>&1)
     rc=$?
+    tq_settle "the refused downgrade ($1 bits)"
     # Windows Installer answers ERROR_INSTALL_FAILURE (1603) for a failed
     # launch condition in a quiet install; a Unix exit status holds its low
     # 8 bits, 67.

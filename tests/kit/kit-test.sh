@@ -176,6 +176,7 @@ regsvr() { # <u or empty> : registers or unregisters all four DLLs
     for dll in x64/TQCExplorerSvcs.dll standins/x64/TQStandIns.dll; do
         "$wine64" 'C:\windows\system32\regsvr32.exe' /s $1 "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $1 $dll"
     done
+    tq_settle "regsvr32 $1"
 }
 echo "registering both widths from the unpacked kit"
 regsvr ""
