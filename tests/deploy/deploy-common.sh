@@ -2,8 +2,8 @@
 # folder, copied on every run from the run's template prefix
 # ($TQ_PREFIX_TEMPLATE, prefix-template.sh), with Wine's services started
 # detached (so that CTest does not wait on them) and stopped on exit; the
-# prefix removed when the test passes and kept, its path printed, when it
-# fails; helpers that run a program of either width and read what the
+# folder and its prefix removed when the test passes and kept, the prefix's
+# path printed, when it fails; helpers that run a program of either width and read what the
 # registry holds; and what the activation probe prints when it reaches the
 # class and when it does not.
 # Usage: work=<folder> wine64=<64-bit wine loader>; . deploy-common.sh
@@ -16,7 +16,7 @@ cleanup() {
     # Nothing of this prefix may run while it is removed.
     wineserver -w >/dev/null 2>&1
     if [ $status = 0 ]; then
-        rm -rf "$WINEPREFIX"
+        rm -rf "$work"
     else
         echo "the test's Wine prefix is kept: $WINEPREFIX"
     fi

@@ -13,6 +13,8 @@ set -u
 work=$1 source_dir=$2 build_dir=$3 x64_dir=$4 bin_32=$5 bin_64=$6
 fail() { echo "FAILED: $*"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/certs" || exit 1
+# The scratch build is removed when the test passes, kept when it fails.
+trap 'status=$?; if [ $status = 0 ]; then rm -rf "$work"; else echo "the test'"'"'s folder is kept: $work"; fi; exit $status' EXIT
 name=TQCExplorerSvcs-380.0
 
 # The authority, the signing certificate and its PKCS#12 file.
