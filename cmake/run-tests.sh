@@ -47,7 +47,7 @@ failures() {
         /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
             flush()
             if ($0 ~ /\*\*\*|Failed|Not Run/) {
-                name = $4; status = $0; sub(/^.*\*\*\*/, "", status); sub(/^.*  +/, "", status)
+                name = $4; status = $0; sub(/^.*\*\*\*/, "", status)
             }
             next
         }

@@ -21,7 +21,8 @@
 # The folders whose files a copy shares with the template.
 tq_shared_folders="drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs"
 
-tq_prefix_environment() { # <prefix>
+tq_prefix_environment() { # <prefix> (Wine takes only a whole path)
+    case $1 in /*) set -- "$1" ;; *) set -- "$PWD/$1" ;; esac
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
@@ -85,6 +86,7 @@ make)
     template=$2
     rm -rf "$template"
     tq_prefix_environment "$template"
+    template=$WINEPREFIX
     wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot -i failed for the template prefix $template"; exit 1; }
     # Wine writes its registry files when the server ends.
     wineserver -w
