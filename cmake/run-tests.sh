@@ -14,7 +14,7 @@
 # Exits 1 when any round had a failure.
 run_suite() {
     jobs=${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 1)}
-    cd "$TQ_ROOT/build" && ctest --output-on-failure --timeout 300 -j "$jobs"
+    cd "$TQ_ROOT/build" && exec ctest --output-on-failure --timeout 300 -j "$jobs"
 }
 [ "${1:-}" = --stress ] || { run_suite; exit; }
 
@@ -30,7 +30,9 @@ load_object="$stress/load.o"
 compile=$(printf '%s\n' "$compile" | sed "s| -o [^ ]*| -o $load_object|; s| -MF [^ ]*| -MF $stress/load.d|")
 (cd "$TQ_ROOT/build" && while :; do taskset -c 0,1 sh -c "$compile" >/dev/null 2>&1; done) &
 load=$!
-trap 'kill $load 2>/dev/null; wait $load 2>/dev/null' EXIT INT TERM
+round_pid=""
+trap 'kill $load $round_pid 2>/dev/null' EXIT
+trap 'exit 143' INT TERM
 
 # failures <log>: "<test>: <last lines of its output>" for every test the log
 # reports failed, timed out or crashed.
@@ -60,8 +62,11 @@ failed=0
 for round in $(seq 1 "$rounds"); do
     log="$stress/round-$round.log"
     start=$(date +%s)
-    CTEST_PARALLEL_LEVEL=2 taskset -c 0,1 sh "$0" >"$log" 2>&1
+    CTEST_PARALLEL_LEVEL=2 taskset -c 0,1 sh "$0" >"$log" 2>&1 &
+    round_pid=$!
+    wait $round_pid
     status=$?
+    round_pid=""
     summary=$(grep -E '^[0-9]+% tests passed' "$log")
     echo "stress round $round of $rounds: ${summary:-no CTest summary} ($(($(date +%s) - start)) s, exit $status)"
     if [ $status != 0 ]; then

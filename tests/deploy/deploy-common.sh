@@ -36,13 +36,20 @@ system() { eval echo "\$system_$1"; }
 
 # classes <file>: every key and value under the machine's classes, both
 # views, one line each ("[key] value"), sorted, as the 64-bit reg sees them.
+# Each export goes to a file of its own name: the Wine server closes a
+# process's handles only after the shell has seen it end, so a reg export
+# overwriting the file the last one wrote can still find it open there
+# (reg's exclusive open then fails). Its messages go to a file, not a pipe,
+# which a Wine process it started would hold open.
 classes() {
-    (cd "$work" && "$wine64" reg export 'HKLM\Software\Classes' export.reg /y </dev/null >/dev/null 2>&1) ||
-        fail "reg export"
-    iconv -f UTF-16LE -t UTF-8 "$work/export.reg" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | awk '
+    export_file=$(mktemp --suffix=.reg "$work/export-XXXXXX") || fail "no file for reg export in $work"
+    (cd "$work" && "$wine64" reg export 'HKLM\Software\Classes' "$(basename "$export_file")" /y </dev/null >"$export_file.log" 2>&1) ||
+        fail "reg export of the machine's classes: exit $?, its output: '$(tr -d '\r' <"$export_file.log" | tr '\n' ' ')'"
+    iconv -f UTF-16LE -t UTF-8 "$export_file" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | awk '
         /^\[/ { key = $0; print key; next }
         /^$/ || /^Windows Registry Editor/ { next }
         { print key " " $0 }' | sort >"$1"
+    rm -f "$export_file" "$export_file.log"
 }
 
 # same_classes <before> <after> <what>: the registry is as it was.

@@ -157,6 +157,7 @@ done
 for dll in x64/TQCExplorerSvcs.dll standins/x64/TQStandIns.dll; do
     "$wine64" 'C:\windows\system32\regsvr32.exe' /s "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $dll"
 done
+tq_settle "registering the kit's DLLs"
 run "x86 client.exe" 32 ends sh -c "cd '$work/build-x86' && wine ./client.exe"
 run "x64 client.exe" 64 ends sh -c "cd '$work/build-x64' && '$wine64' ./client.exe"
 echo "CMAKE PACKAGE OK"
