@@ -7,7 +7,7 @@ ARCH := x86
 # The last field of the library's file version (and of the packages' version).
 BUILD_NUMBER := 320
 
-.PHONY: all setup configure build dist test demo bench fuzz explorer screenshots reproducible clean
+.PHONY: all setup configure build dist test test-stress demo bench fuzz explorer screenshots reproducible clean
 
 all: build
 
@@ -42,6 +42,12 @@ dist: build
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh
+
+# The suite STRESS_ROUNDS times in a row on two cores loaded by a compile
+# loop; every failure listed with its test and message (cmake/run-tests.sh).
+STRESS_ROUNDS := 10
+test-stress: dist
+	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh --stress $(STRESS_ROUNDS)
 
 demo: build
 	@sh cmake/run-in-prefix.sh sh cmake/run-demo.sh $(ARCH)

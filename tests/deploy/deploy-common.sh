@@ -1,16 +1,30 @@
 # Sourced by the deployment tests: a fresh 64-bit Wine prefix in the given
-# folder, made anew on every run, with Wine's services started detached (so
-# that CTest does not wait on them) and stopped on exit; helpers that run a
-# program of either width and read what the registry holds; and what the
-# activation probe prints when it reaches the class and when it does not.
+# folder, copied on every run from the run's template prefix
+# ($TQ_PREFIX_TEMPLATE, prefix-template.sh), with Wine's services started
+# detached (so that CTest does not wait on them) and stopped on exit; the
+# folder and its prefix removed when the test passes and kept, the prefix's
+# path printed, when it fails; helpers that run a program of either width and read what the
+# registry holds; and what the activation probe prints when it reaches the
+# class and when it does not.
 # Usage: work=<folder> wine64=<64-bit wine loader>; . deploy-common.sh
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/prefix-template.sh"
+tq_prefix_environment "$work/prefix"
 rm -rf "$work" && mkdir -p "$work" || exit 1
-cleanup() { wineserver -k >/dev/null 2>&1; }
+cleanup() {
+    status=$?
+    wineserver -k >/dev/null 2>&1
+    # Nothing of this prefix may run while it is removed.
+    wineserver -w >/dev/null 2>&1
+    if [ $status = 0 ]; then
+        rm -rf "$work"
+    else
+        echo "the test's Wine prefix is kept: $WINEPREFIX"
+    fi
+    exit $status
+}
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
-wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot"
-wineserver -w
+fresh_prefix "${TQ_PREFIX_TEMPLATE:-}" "$WINEPREFIX" || fail "no fresh prefix in $WINEPREFIX"
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
 
 # loader_<width>, system_<width>: what belongs to each width (32 or 64).
@@ -22,13 +36,20 @@ system() { eval echo "\$system_$1"; }
 
 # classes <file>: every key and value under the machine's classes, both
 # views, one line each ("[key] value"), sorted, as the 64-bit reg sees them.
+# Each export goes to a file of its own name: the Wine server closes a
+# process's handles only after the shell has seen it end, so a reg export
+# overwriting the file the last one wrote can still find it open there
+# (reg's exclusive open then fails). Its messages go to a file, not a pipe,
+# which a Wine process it started would hold open.
 classes() {
-    (cd "$work" && "$wine64" reg export 'HKLM\Software\Classes' export.reg /y </dev/null >/dev/null 2>&1) ||
-        fail "reg export"
-    iconv -f UTF-16LE -t UTF-8 "$work/export.reg" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | awk '
+    export_file=$(mktemp --suffix=.reg "$work/export-XXXXXX") || fail "no file for reg export in $work"
+    (cd "$work" && "$wine64" reg export 'HKLM\Software\Classes' "$(basename "$export_file")" /y </dev/null >"$export_file.log" 2>&1) ||
+        fail "reg export of the machine's classes: exit $?, its output: '$(tr -d '\r' <"$export_file.log" | tr '\n' ' ')'"
+    iconv -f UTF-16LE -t UTF-8 "$export_file" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | awk '
         /^\[/ { key = $0; print key; next }
         /^$/ || /^Windows Registry Editor/ { next }
         { print key " " $0 }' | sort >"$1"
+    rm -f "$export_file" "$export_file.log"
 }
 
 # same_classes <before> <after> <what>: the registry is as it was.

@@ -19,14 +19,16 @@ classes_of_products() {
     classes "$1.all"
     grep -v -E '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?\]$' "$1.all" >"$1"
 }
-msiexec() { # <width> <option> <package>: the exit code in $rc
+msiexec() { # <width> <option> <package>: the exit code in $rc, once every program it started has ended
     (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn </dev/null >/dev/null 2>&1)
     rc=$?
+    tq_settle "msiexec $2 $3 ($1 bits)"
 }
 regsvr() { # <width> [/u] <dll>
     width=$1
     shift
     "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*: exit $?"
+    tq_settle "regsvr32 $*"
 }
 probe() { # <width>: the probe's output in $output
     run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe

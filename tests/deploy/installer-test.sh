@@ -9,9 +9,12 @@
 # orders.
 # Installing a package a second time and removing one that is not installed
 # leave the registry as it was.
-# Usage: installer-test.sh <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist>
+# Each package's ProductVersion is the DLL's file version 380.0.0.<build>
+# mapped into what Windows Installer can hold, 124.0.<build>, and the
+# installed product records that version.
+# Usage: installer-test.sh <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist> <build number>
 set -u
-work=$1 bin_32=$2 bin_64=$3 wine64=$4 dist=$5
+work=$1 bin_32=$2 bin_64=$3 wine64=$4 dist=$5 build_number=$6
 . "$(dirname "$0")/deploy-common.sh"
 
 package_32=TQCExplorerSvcs-380.0-x86.msi package_64=TQCExplorerSvcs-380.0-x64.msi
@@ -31,8 +34,18 @@ for width in 32 64; do
     arch=x86
     [ $width = 64 ] && arch=x64
     echo "$arch package"
+    # Windows Installer's major field is at most 255: 380 - 256.
+    version=$(msiinfo export "$work/$package" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')
+    [ "$version" = "124.0.$build_number" ] || fail "$arch: ProductVersion '$version', 124.0.$build_number expected"
     msiexec $width /i $package
     [ $rc = 0 ] || fail "msiexec /i $package: $rc"
+    # The installed product's version as Windows Installer packs it: major
+    # in the top byte, minor in the next, the build in the low 16 bits.
+    recorded=$(printf 'dword:%08x' $(((124 << 24) + build_number)))
+    classes_of_products "$work/product.txt"
+    grep -q -E '\\Classes\\Installer\\Products\\[0-9A-F]+\] "Version"='"$recorded"'$' "$work/product.txt" ||
+        fail "$arch: the installed product does not record version $recorded: $(grep '"Version"=' "$work/product.txt")"
+    echo "  $arch package: ProductVersion $version, recorded as $recorded"
     [ "$(installed_files $width)" = "TQCExplorerSvcs.dll TQCExplorerSvcs.tlb " ] ||
         fail "$arch: installed files: $(installed_files $width)"
     classes_of_products "$work/installed$width.txt"

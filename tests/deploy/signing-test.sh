@@ -13,6 +13,8 @@ set -u
 work=$1 source_dir=$2 build_dir=$3 x64_dir=$4 bin_32=$5 bin_64=$6
 fail() { echo "FAILED: $*"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/certs" || exit 1
+# The scratch build is removed when the test passes, kept when it fails.
+trap 'status=$?; if [ $status = 0 ]; then rm -rf "$work"; else echo "the test'"'"'s folder is kept: $work"; fi; exit $status' EXIT
 name=TQCExplorerSvcs-380.0
 
 # The authority, the signing certificate and its PKCS#12 file.
@@ -63,12 +65,57 @@ hashes() {
 }
 delivered="dist/$name.zip dist/$name-symbols.zip dist/$name-x86.msi dist/$name-x64.msi"
 
+# certificate_table <file>: the size of a PE file's certificate table (its
+# data directory entry 4, after the optional header's 96 bytes in PE32 and
+# 112 in PE32+), read from the bytes themselves: 0 when it is unsigned.
+certificate_table() {
+    header=$(od -A n -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+    magic=$(od -A n -t x2 -j $((header + 24)) -N 2 "$1" | tr -d ' ')
+    case $magic in 010b) directories=$((header + 24 + 96)) ;; 020b) directories=$((header + 24 + 112)) ;; *) echo "no PE file"; return ;; esac
+    od -A n -t u4 -j $((directories + 4 * 8 + 4)) -N 4 "$1" | tr -d ' '
+}
+# unsigned_files <kit folder> <package>...: no program or DLL of the kit has
+# a certificate table, each is the build's own stripped, and no package
+# holds a digital signature stream.
+unsigned_files() {
+    kit_folder=$1
+    shift
+    pe_count=0
+    for file in $(cd "$kit_folder" && find . -name '*.dll' -o -name '*.exe' | sort); do
+        table=$(certificate_table "$kit_folder/$file")
+        [ "$table" = 0 ] || fail "unsigned, $file has a certificate table ($table bytes)"
+        pe_count=$((pe_count + 1))
+    done
+    [ $pe_count = 8 ] || fail "unsigned, $pe_count programs and DLLs in the kit, 8 expected"
+    # Each is the build's own binary run through strip here, its debug link
+    # aside (strip and objcopy date the header they write unless
+    # SOURCE_DATE_EPOCH gives a time: both get the same).
+    for file in x86/TQCExplorerSvcs.dll x64/TQCExplorerSvcs.dll standins/x86/TQStandIns.dll standins/x64/TQStandIns.dll \
+                standins/x86/TQDatasheetClient.exe standins/x64/TQDatasheetClient.exe \
+                standins/x86/TQExplorer.exe standins/x64/TQExplorer.exe; do
+        case $file in *x64*) tools=x86_64-w64-mingw32 built=$bin_64 ;; *) tools=i686-w64-mingw32 built=$bin_32 ;; esac
+        SOURCE_DATE_EPOCH=0 $tools-strip --strip-all -o "$work/built.bin" "$built/$(basename "$file")" &&
+            SOURCE_DATE_EPOCH=0 $tools-objcopy --remove-section .gnu_debuglink "$kit_folder/$name/$file" "$work/kit.bin" ||
+            fail "unsigned, $file cannot be compared with $built/$(basename "$file")"
+        cmp -s "$work/built.bin" "$work/kit.bin" || fail "unsigned, $file is not $built/$(basename "$file") stripped"
+    done
+    for package in "$@"; do
+        msiinfo streams "$package" >"$work/streams.txt" 2>&1 || fail "unsigned, msiinfo cannot read $package"
+        grep -q 'DigitalSignature' "$work/streams.txt" && fail "unsigned, $(basename "$package") holds a digital signature"
+        grep -q . "$work/streams.txt" || fail "unsigned, $(basename "$package") lists no stream"
+    done
+}
+
 dist "$work/unsigned.log"
 [ $rc = 0 ] || { cat "$work/unsigned.log"; fail "the unsigned steps"; }
 for file in $delivered; do
     cmp -s "$scratch/$file" "$build_dir/$file" || fail "unsigned, $file differs from this build's (make dist first)"
 done
-echo "unsigned: the kit, the symbols and both packages the same as this build's"
+mkdir "$work/unsigned"
+(cd "$work/unsigned" && cmake -E tar xf "$scratch/dist/$name.zip") || fail "the unsigned kit does not unpack"
+unsigned_files "$work/unsigned" "$scratch/dist/$name-x86.msi" "$scratch/dist/$name-x64.msi"
+echo "unsigned: the kit, the symbols and both packages the same as this build's; the kit's $pe_count programs and DLLs" \
+     "the build's stripped, with no certificate table; no signature in either package"
 
 sign="SIGN_PKCS12=$certs/signer.p12 SIGN_PASSWORD_FILE=$certs/password"
 dist "$work/signed.log" $sign

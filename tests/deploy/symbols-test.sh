@@ -16,7 +16,17 @@ fail() { echo "FAILED: $*"; exit 1; }
 (cd "$work" && cmake -E tar xf "$kit" && cmake -E tar xf "$symbols") || fail "the archives do not unpack"
 root="$work/TQCExplorerSvcs-380.0"
 
-# Every delivered PE file: stripped, linked to its debug file, same build id.
+# coff_symbols <file>: NumberOfSymbols of the PE file's COFF header (at
+# e_lfanew + 16), read from the bytes themselves. (PointerToSymbolTable
+# stays set: the string table of the long section names such as
+# .gnu_debuglink lies there.)
+coff_symbols() {
+    header=$(od -A n -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+    od -A n -t u4 -j $((header + 16)) -N 4 "$1" | tr -d ' '
+}
+
+# Every delivered PE file: stripped (no debug section, no COFF symbol
+# table), linked to its debug file, same build id.
 for file in x86/TQCExplorerSvcs.dll x64/TQCExplorerSvcs.dll \
             standins/x86/TQStandIns.dll standins/x86/TQDatasheetClient.exe standins/x86/TQExplorer.exe \
             standins/x64/TQStandIns.dll standins/x64/TQDatasheetClient.exe standins/x64/TQExplorer.exe; do
@@ -24,13 +34,16 @@ for file in x86/TQCExplorerSvcs.dll x64/TQCExplorerSvcs.dll \
     name=$(basename "$file")
     [ -f "$root/$file.debug" ] || fail "$file: no $file.debug in the symbols archive"
     $tools-objdump -h "$root/$file" | grep -q ' \.debug_' && fail "$file: debug sections left"
+    symbols=$(coff_symbols "$root/$file")
+    [ "$symbols" = 0 ] || fail "$file: a COFF symbol table of $symbols symbols is left"
+    $tools-objdump -t "$root/$file" | grep -q -x 'no symbols' || fail "$file: objdump lists symbols"
     $tools-objdump -h "$root/$file.debug" | grep -q ' \.debug_info ' || fail "$file.debug: no debug information"
     link=$($tools-objdump -s -j .gnu_debuglink "$root/$file" | sed -n 's/^ [0-9a-f]* [0-9a-f ]*  //p' | tr -d '\n')
     case $link in "$name.debug."*) ;; *) fail "$file: debug link '$link', $name.debug expected" ;; esac
     id=$($tools-objdump -p "$root/$file" | grep 'format RSDS')
     debug_id=$($tools-objdump -p "$root/$file.debug" | grep 'format RSDS')
     [ -n "$id" ] && [ "$id" = "$debug_id" ] || fail "$file: build id '$id', its debug file's '$debug_id'"
-    echo "$file: stripped, $(wc -c <"$root/$file") bytes, linked to $name.debug ($(echo "$id" | sed 's/.*signature \([0-9a-f]*\).*/\1/'))"
+    echo "$file: stripped, no symbol table, $(wc -c <"$root/$file") bytes, linked to $name.debug ($(echo "$id" | sed 's/.*signature \([0-9a-f]*\).*/\1/'))"
 done
 
 # resolve <tools> <dll> <address>: "function|source file" from the debug

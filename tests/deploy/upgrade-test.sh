@@ -61,14 +61,16 @@ for number in $this_number $next_number; do
     done
 done
 
-# products: the products Windows Installer lists, "name version" a line.
+# products: the products Windows Installer lists, "name version" a line, in
+# products.txt (run in this shell, not in a command substitution, so that a
+# failing reg export ends the test with its own message).
 products() {
     classes "$work/products.all"
     awk '/\\Classes\\Installer\\Products\\[0-9A-F]+\] "ProductName"=/ {
              key = $1; sub(/^[^=]*="/, ""); sub(/"$/, ""); name[key] = $0 }
          /\\Classes\\Installer\\Products\\[0-9A-F]+\] "Version"=dword:/ {
              key = $1; sub(/^.*dword:/, ""); version[key] = $0 }
-         END { for (key in name) print name[key] " " version[key] }' "$work/products.all" | sort
+         END { for (key in name) print name[key] " " version[key] }' "$work/products.all" | sort >"$work/products.txt"
 }
 arch_of() { # <width>: x86 or x64
     if [ $1 = 64 ]; then echo x64; else echo x86; fi
@@ -78,7 +80,8 @@ product() {
     printf 'TQCExplorerSvcs 380.0 (%s) %08x\n' $(arch_of $1) $(((124 << 24) + $2))
 }
 expect_products() { # <what> <expected lines>
-    got=$(products)
+    products
+    got=$(cat "$work/products.txt")
     wanted=$(printf '%s\n' "$2" | sort)
     [ "$got" = "$wanted" ] || fail "$1: products listed: '$got', '$wanted' expected"
     echo "  $1: ${got:-no product}" | tr '\n' ';'; echo
@@ -110,9 +113,10 @@ downgrade() {
     eval package=\$package_$1
     classes "$work/before.txt"
     cp "$(installed_dll $1)" "$work/before.dll"
-    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" /i "$this_number\\$package" /qn /l*v downgrade.log \
+    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" /i "$this_number\\$package" /qn /l*v downgrade-$1.log \
         </dev/null >/dev/null 2>&1)
     rc=$?
+    tq_settle "the refused downgrade ($1 bits)"
     # Windows Installer answers ERROR_INSTALL_FAILURE (1603) for a failed
     # launch condition in a quiet install; a Unix exit status holds its low
     # 8 bits, 67.
@@ -120,7 +124,7 @@ downgrade() {
     # The package refuses by its launch condition, with its message; Wine's
     # msi logs that the later product was found, not the message.
     eval "next_code=\$code_next_$1"
-    tr -d '\r' <"$work/downgrade.log" | grep -q -F "WIX_DOWNGRADE_DETECTED = $next_code" ||
+    tr -d '\r' <"$work/downgrade-$1.log" | grep -q -F "WIX_DOWNGRADE_DETECTED = $next_code" ||
         fail "$1 bits: the log of the refused downgrade does not name $next_code as the later product"
     message="TQCExplorerSvcs 380.0 ($(arch_of $1)) of a later build is already installed; remove it first to install build $this_number."
     msiinfo export "$work/$this_number/$package" LaunchCondition | tr -d '\r' |

@@ -11,8 +11,16 @@
 set -u
 archive=$1 source=$2 wine64=$3
 work=$(mktemp -d /tmp/tq-cmake-package-XXXXXX)
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$work"; }
+. "$(cd "$(dirname "$0")/../deploy" && pwd)/prefix-template.sh"
+tq_prefix_environment "$work/prefix"
+# Removed when the test passes; kept, with its prefix, when it fails.
+cleanup() {
+    status=$?
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    if [ $status = 0 ]; then rm -rf "$work"; else echo "the test's folder and Wine prefix are kept: $work"; fi
+    exit $status
+}
 trap cleanup EXIT
 fail() { echo "CMAKE PACKAGE FAILED: $*"; exit 1; }
 
@@ -115,7 +123,7 @@ for width in "x86 i686 4" "x64 x86_64 8"; do
 done
 
 echo "a fresh 64-bit prefix"
-wineboot -i </dev/null >/dev/null 2>&1
+fresh_prefix "${TQ_PREFIX_TEMPLATE:-}" "$WINEPREFIX" || fail "no fresh prefix in $WINEPREFIX"
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
 
 run() { # <label> <width> <expect: ends or fails> <command...>
@@ -149,6 +157,7 @@ done
 for dll in x64/TQCExplorerSvcs.dll standins/x64/TQStandIns.dll; do
     "$wine64" 'C:\windows\system32\regsvr32.exe' /s "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $dll"
 done
+tq_settle "registering the kit's DLLs"
 run "x86 client.exe" 32 ends sh -c "cd '$work/build-x86' && wine ./client.exe"
 run "x64 client.exe" 64 ends sh -c "cd '$work/build-x64' && '$wine64' ./client.exe"
 echo "CMAKE PACKAGE OK"

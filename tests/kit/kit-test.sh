@@ -15,8 +15,16 @@ set -u
 archive=$1 bin=$2 bin64=$3 wine64=$4 dump=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tq-kit-XXXXXX)
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$work"; }
+. "$(cd "$(dirname "$0")/../deploy" && pwd)/prefix-template.sh"
+tq_prefix_environment "$work/prefix"
+# Removed when the test passes; kept, with its prefix, when it fails.
+cleanup() {
+    status=$?
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    if [ $status = 0 ]; then rm -rf "$work"; else echo "the test's folder and Wine prefix are kept: $work"; fi
+    exit $status
+}
 trap cleanup EXIT
 fail() { echo "KIT FAILED: $*"; exit 1; }
 
@@ -115,7 +123,7 @@ wait $second; second=$?
 cd "$kit/samples" || fail "no samples folder"
 
 echo "a fresh 64-bit prefix"
-wineboot -i </dev/null >/dev/null 2>&1
+fresh_prefix "${TQ_PREFIX_TEMPLATE:-}" "$WINEPREFIX" || fail "no fresh prefix in $WINEPREFIX"
 # Wine's services are started detached, so that CTest does not wait on them.
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
 classes() { # every class and top-level key of both registry views, sorted
@@ -168,6 +176,7 @@ regsvr() { # <u or empty> : registers or unregisters all four DLLs
     for dll in x64/TQCExplorerSvcs.dll standins/x64/TQStandIns.dll; do
         "$wine64" 'C:\windows\system32\regsvr32.exe' /s $1 "$kit/$dll" </dev/null >/dev/null 2>&1 || fail "regsvr32 $1 $dll"
     done
+    tq_settle "regsvr32 $1"
 }
 echo "registering both widths from the unpacked kit"
 regsvr ""
@@ -176,13 +185,20 @@ regsvr ""
 classes | comm -13 "$work/before.txt" - >"$work/kit.txt"
 [ -s "$work/kit.txt" ] || fail "registration added no keys"
 
-echo "each type library holds the same members as its DLL, as many as the build's member dump lists"
+echo "each type library holds the same members as its DLL: the published interface's 44, as the build's member dump lists them"
+# The published interface never changes: its table part holds 44 functions,
+# counted by the platform's type information. The member dump and the
+# comparison's listing come from one reader, so both must give that number
+# too (a new interface of the class adds its own count here).
+published=44
 members=$(grep -c '^member' "$dump")
-[ "$members" -gt 0 ] || fail "$dump lists no member"
-wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll" | tr -d '\r' | grep -qx "TLB SAME $members" ||
-    fail "x86/TQCExplorerSvcs.tlb: $(wine "$bin/tqc_tlbcompare.exe" "$kit/x86/TQCExplorerSvcs.tlb" "$kit/x86/TQCExplorerSvcs.dll")"
-"$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll" | tr -d '\r' | grep -qx "TLB SAME $members" ||
-    fail "x64/TQCExplorerSvcs.tlb: $("$wine64" "$bin64/tqc_tlbcompare.exe" "$kit/x64/TQCExplorerSvcs.tlb" "$kit/x64/TQCExplorerSvcs.dll")"
+[ "$members" = $published ] || fail "$dump lists $members members, the published interface's $published expected"
+for width in "x86 wine $bin" "x64 $wine64 $bin64"; do
+    set -- $width
+    got=$($2 "$3/tqc_tlbcompare.exe" "$kit/$1/TQCExplorerSvcs.tlb" "$kit/$1/TQCExplorerSvcs.dll" </dev/null 2>&1 | tr -d '\r')
+    [ "$got" = "TLB SAME $members TABLE $published" ] ||
+        fail "$1/TQCExplorerSvcs.tlb: '$got', 'TLB SAME $members TABLE $published' expected"
+done
 
 run() { # <label> <width> <command...>: the sample must print its pointer width first, its end marker last, and exit 0
     label=$1 width=$2

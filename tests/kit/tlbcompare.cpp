@@ -3,8 +3,11 @@
 // type names, the same members of ITQCExplorerServices (names, dispatch
 // identifiers, kinds, parameter names, types and flags, help strings), and
 // the same member dump of every interface the class implements.
-// Usage: tqc_tlbcompare <file.tlb> <file.dll>; prints "TLB SAME <n>", n
-// the members of all those interfaces, and exits 0 when they match.
+// Usage: tqc_tlbcompare <file.tlb> <file.dll>; prints "TLB SAME <n> TABLE
+// <t>", n the members of all those interfaces as the shared member reader
+// lists them, t the functions of ITQCExplorerServices' table part as the
+// platform's type information counts them (read here, not by that reader),
+// and exits 0 when they match.
 #include "typelibrarymembers.h"
 
 #include <windows.h>
@@ -142,7 +145,7 @@ int Compare(const wchar_t* tlb, const wchar_t* dll)
     }
     const size_t members = AllMembers(listA).size();
     if (members < membersA) return Fail("members:", std::to_wstring(members));
-    std::printf("TLB SAME %u\n", static_cast<unsigned>(members));
+    std::printf("TLB SAME %u TABLE %u\n", static_cast<unsigned>(members), membersA);
     return 0;
 }
 
