@@ -8,17 +8,22 @@
 
 #include "support/comtest.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
 // Runs this width's regsvr32 (system32 of this process's view) silently on
-// `path`, with `option` ("/u") or without; its exit code, or -1.
+// `path`, with `option` ("/u") or without; its exit code, or -1 with the
+// step that failed and its error code added to the test's failures.
 long RunRegsvr32(const std::wstring& option, const std::wstring& path)
 {
     wchar_t system[MAX_PATH];
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return -1;
+    if (length == 0 || length >= MAX_PATH) {
+        ADD_FAILURE() << "GetSystemDirectoryW failed, error " << GetLastError();
+        return -1;
+    }
     std::wstring command = L"\"" + std::wstring(system) + L"\\regsvr32.exe\" /s ";
     if (!option.empty()) command += option + L" ";
     command += L"\"" + path + L"\"";
@@ -26,14 +31,24 @@ long RunRegsvr32(const std::wstring& option, const std::wstring& path)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << "regsvr32 " << std::string(option.begin(), option.end()) << " could not be started, error "
+                      << GetLastError();
         return -1;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD waited = WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     const BOOL got = GetExitCodeProcess(process.hProcess, &code);
+    const DWORD error = GetLastError();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return got ? static_cast<long>(code) : -1;
+    if (waited != WAIT_OBJECT_0 || !got) {
+        ADD_FAILURE() << "regsvr32 " << std::string(option.begin(), option.end()) << ": wait " << waited
+                      << ", exit code not read, error " << error;
+        return -1;
+    }
+    // A crash ends the process with its exception code: shown in hex.
+    if (code != 0) std::printf("regsvr32 %ls exited with 0x%08lx\n", option.c_str(), static_cast<unsigned long>(code));
+    return static_cast<long>(code);
 }
 
 std::wstring ServerKey()
