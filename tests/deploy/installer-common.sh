@@ -19,10 +19,20 @@ classes_of_products() {
     classes "$1.all"
     grep -v -E '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer(\\(Features|Products|UpgradeCodes))?\]$' "$1.all" >"$1"
 }
-msiexec() { # <width> <option> <package>: the exit code in $rc, once every program it started has ended
-    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn </dev/null >/dev/null 2>&1)
+# msiexec <width> <option> <package>: the exit code in $rc (the low byte of
+# Windows Installer's code), once every program it started has ended. Each
+# call keeps a verbose log of its own; a call that fails shows its end.
+msiexec_calls=0
+msiexec() {
+    msiexec_calls=$((msiexec_calls + 1))
+    msiexec_log="msiexec-$msiexec_calls.log"
+    (cd "$work" && "$(loader $1)" "$(system $1)\\msiexec.exe" $2 "$3" /qn /l*v "$msiexec_log" </dev/null >/dev/null 2>&1)
     rc=$?
     tq_settle "msiexec $2 $3 ($1 bits)"
+    if [ $rc != 0 ]; then
+        echo "msiexec $2 $3 ($1 bits) exited with $rc; the end of its log ($work/$msiexec_log):"
+        tr -d '\r' <"$work/$msiexec_log" 2>/dev/null | tail -n 25 | sed 's/^/    /'
+    fi
 }
 regsvr() { # <width> [/u] <dll>
     width=$1
