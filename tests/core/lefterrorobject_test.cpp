@@ -6,6 +6,7 @@
 // what an inner member has just published for the member that called it.
 #include "core/memberframe.h"
 #include "support/comtest.h"
+#include "support/processmemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,18 +22,6 @@ const HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154L);
 HRESULT FailingMember()
 {
     return RunMember(kMember, [](CActivity& a) { TQ_CHECK(a, kClassNotRegistered); });
-}
-
-// Committed private memory of the process, summed over its address space.
-SIZE_T PrivateBytes()
-{
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const BYTE* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    }
-    return total;
 }
 
 class LeftErrorObjectTest : public testing::Test
@@ -63,10 +52,10 @@ TEST_F(LeftErrorObjectTest, FailuresWhoseObjectsAreNeverTakenStayTheSizeOfOne)
     const int kWarmUp = 1000;
     SIZE_T warm = 0;
     for (int i = 0; i < kCalls; ++i) {
-        if (i == kWarmUp) warm = PrivateBytes();
+        if (i == kWarmUp) warm = CommittedPrivateBytes();
         ASSERT_EQ(kClassNotRegistered, FailingMember()) << "call " << i;
     }
-    const SIZE_T after = PrivateBytes();
+    const SIZE_T after = CommittedPrivateBytes();
     const auto last = TakeErrorObject();
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(first, last->description) << last->description.size() << " characters against " << first.size() << ": "

@@ -10,19 +10,7 @@
 . "$(dirname "$0")/prefix-template.sh"
 tq_prefix_environment "$work/prefix"
 rm -rf "$work" && mkdir -p "$work" || exit 1
-cleanup() {
-    status=$?
-    wineserver -k >/dev/null 2>&1
-    # Nothing of this prefix may run while it is removed.
-    wineserver -w >/dev/null 2>&1
-    if [ $status = 0 ]; then
-        rm -rf "$work"
-    else
-        echo "the test's Wine prefix is kept: $WINEPREFIX"
-    fi
-    exit $status
-}
-trap cleanup EXIT
+tq_remove_when_passed "$work"
 fail() { echo "FAILED: $*"; exit 1; }
 fresh_prefix "${TQ_PREFIX_TEMPLATE:-}" "$WINEPREFIX" || fail "no fresh prefix in $WINEPREFIX"
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1

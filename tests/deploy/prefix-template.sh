@@ -17,9 +17,29 @@
 #                                           a copy of it (a full one when the
 #                                           template is missing or on another
 #                                           file system: then a prefix is made)
+#   . prefix-template.sh; tq_remove_when_passed <folder>
+#                                           on exit: the prefix's programs
+#                                           stopped; the test's folder removed
+#                                           when it passed, kept when it failed
 
 # The folders whose files a copy shares with the template.
 tq_shared_folders="drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs"
+
+# tq_remove_when_passed <folder>: on the test's exit, stops every program of
+# its prefix and waits for them (nothing may run while it is removed); then
+# removes the folder when the test passed and keeps it, its path printed,
+# when the test failed.
+tq_remove_when_passed() {
+    tq_test_folder=$1
+    trap tq_end_of_test EXIT
+}
+tq_end_of_test() {
+    status=$?
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    if [ $status = 0 ]; then rm -rf "$tq_test_folder"; else echo "the test's folder and Wine prefix are kept: $tq_test_folder"; fi
+    exit $status
+}
 
 tq_prefix_environment() { # <prefix> (Wine takes only a whole path)
     case $1 in /*) set -- "$1" ;; *) set -- "$PWD/$1" ;; esac

@@ -13,15 +13,7 @@ archive=$1 source=$2 wine64=$3
 work=$(mktemp -d /tmp/tq-cmake-package-XXXXXX)
 . "$(cd "$(dirname "$0")/../deploy" && pwd)/prefix-template.sh"
 tq_prefix_environment "$work/prefix"
-# Removed when the test passes; kept, with its prefix, when it fails.
-cleanup() {
-    status=$?
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-    if [ $status = 0 ]; then rm -rf "$work"; else echo "the test's folder and Wine prefix are kept: $work"; fi
-    exit $status
-}
-trap cleanup EXIT
+tq_remove_when_passed "$work"
 fail() { echo "CMAKE PACKAGE FAILED: $*"; exit 1; }
 
 cd "$work" && cmake -E tar xf "$archive" || fail "the archive does not unpack"

@@ -7,6 +7,7 @@
 
 #include "core/comptr.h"
 #include "support/lightworkspace.h"
+#include "support/processmemory.h"
 
 #include <windows.h>
 
@@ -14,20 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Committed private memory of the process, summed over its address space
-// (the process counters' PrivateUsage is not filled in everywhere).
-SIZE_T PrivateBytes()
-{
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const BYTE* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    }
-    return total;
-}
 
 SAFEARRAY* Variants(LONG count)
 {
@@ -86,9 +73,9 @@ int main(int argc, char** argv)
                                                         reinterpret_cast<void**>(services.Receive()));
         long index = 0;
         for (; index < warmUp; ++index) MixedCall(services.Get(), workspace, index, cases, contents);
-        const SIZE_T afterWarmUp = PrivateBytes();
+        const SIZE_T afterWarmUp = CommittedPrivateBytes();
         for (; index < calls; ++index) MixedCall(services.Get(), workspace, index, cases, contents);
-        const SIZE_T atEnd = PrivateBytes();
+        const SIZE_T atEnd = CommittedPrivateBytes();
         const long long growth = static_cast<long long>(atEnd) - static_cast<long long>(afterWarmUp);
         std::printf("soak calls %ld private bytes %lu after %ld calls, %lu at the end: growth %lld bytes\n", calls,
                     static_cast<unsigned long>(afterWarmUp), warmUp, static_cast<unsigned long>(atEnd), growth);

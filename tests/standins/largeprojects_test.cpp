@@ -10,11 +10,6 @@
 
 namespace {
 
-std::wstring Widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 class ProjectFilesTest : public StandInTest
 {
 protected:
@@ -57,16 +52,6 @@ protected:
 private:
     std::vector<std::wstring> m_files;
 };
-
-std::string Utf16File(const std::wstring& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 TEST_F(ProjectFilesTest, EveryEncodingAFileMayHaveLoadsTheSameProject)
 {

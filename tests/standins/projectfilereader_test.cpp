@@ -3,6 +3,8 @@
 // read the file itself), and the largest file it reads, with the memory
 // figure given. Through the workspace these cases give the same project
 // either way, since the parser's own reading is the fallback.
+#include "standinclient.h"
+
 #include "../../standins/xmlfile.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +15,6 @@
 #include <string>
 
 namespace {
-
-std::wstring Widen(const std::string& ascii)
-{
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
-std::string Utf16File(const std::wstring& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 // A file of the temporary folder holding `bytes`, named for this process and
 // case (the two widths' tests run at the same time); removed at the end.

@@ -56,6 +56,11 @@ protected:
 // whose description contains `fragment`.
 void ExpectError(const wchar_t* source, const std::wstring& fragment);
 bool Contains(const std::wstring& text, const std::wstring& part);
+// ASCII text as a wide string.
+std::wstring Widen(const std::string& ascii);
+// The bytes of a UTF-16 file (little-endian, with its byte-order mark)
+// holding `text`.
+std::string Utf16File(const std::wstring& text);
 
 // One-dimensional arrays owned by the test.
 class ScopedSafeArray

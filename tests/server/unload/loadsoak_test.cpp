@@ -15,6 +15,7 @@
 // under a lock it makes then (a semaphore) and never closes; no code of the
 // library can reach it. Anything more than that fails.
 #include "core/comptr.h"
+#include "support/processmemory.h"
 
 #include "TQCExplorerSvcs_h.h"
 
@@ -51,18 +52,6 @@ struct Footprint
     DWORD handleCount = 0;     // the platform's counter
     SIZE_T privateUsage = 0;   // the platform's counter
 };
-
-// Committed private memory, summed over the address space.
-SIZE_T CommittedPrivateBytes()
-{
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const BYTE* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    }
-    return total;
-}
 
 Footprint Measure()
 {

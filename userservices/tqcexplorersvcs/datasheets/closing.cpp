@@ -41,21 +41,18 @@ void CloseSteps(CActivity& activity, IDispatch* pWorkspace, SAFEARRAY** document
 
 } // namespace
 
-// The member frame of RunMember, watching for the library's own exhaustion:
-// it reaches the frame as std::bad_alloc (the library's wrappers turn a
-// failed allocation of the platform into one), while a component's answer,
-// E_OUTOFMEMORY included, comes through a check.
+// The member frame, watching for the library's own exhaustion: it reaches
+// the frame as std::bad_alloc (the library's wrappers turn a failed
+// allocation of the platform into one), or stops the frame before its steps
+// run, while a component's answer, E_OUTOFMEMORY included, comes through a
+// check.
 HRESULT CloseDatasheetsNotingExhaustion(IDispatch* pWorkspace, SAFEARRAY** documentIds, SAFEARRAY** statuses,
                                         BSTR* response, bool& exhausted) noexcept
 {
     exhausted = false;
-    if (!ReadyToThrow()) {
-        exhausted = true;
-        return E_OUTOFMEMORY;
-    }
-    CActivity activity;
-    activity.Begin(L"TQCExplorerServices::CloseDatasheets", 1);
-    RunProtected(activity, [&](CActivity& a) {
+    bool ran = false;
+    const HRESULT hr = RunMember(L"TQCExplorerServices::CloseDatasheets", [&](CActivity& a) {
+        ran = true;
         try {
             CloseSteps(a, pWorkspace, documentIds, statuses, response);
         } catch (const std::bad_alloc&) {
@@ -63,7 +60,8 @@ HRESULT CloseDatasheetsNotingExhaustion(IDispatch* pWorkspace, SAFEARRAY** docum
             throw;
         }
     });
-    return activity.Result();
+    if (!ran) exhausted = true;
+    return hr;
 }
 
 HRESULT TQCExplorerServices::CloseDatasheets(IDispatch* pWorkspace, SAFEARRAY** documentIds, SAFEARRAY** statuses,
