@@ -35,6 +35,12 @@ file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/sa
 file(GLOB pictures ${SOURCE}/kit/pictures/*.png)
 list(APPEND standins/x86 ${DELIVERED}/standins/x86/TQExplorer.exe)
 list(APPEND standins/x64 ${DELIVERED}/standins/x64/TQExplorer.exe)
+# The WiX fragments for a client's own installer package (kit/wixfragment.cmake).
+list(APPEND folders wix)
+file(GLOB wix ${BUILD}/kit-wix/*.wxs)
+if(NOT wix)
+    message(FATAL_ERROR "the kit needs the WiX fragments in ${BUILD}/kit-wix (kit/installer.cmake -DWIX_FRAGMENTS makes them)")
+endif()
 # The CMake package: find_package(TQCExplorerSvcs) with the kit on CMAKE_PREFIX_PATH.
 list(APPEND folders cmake)
 set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)
@@ -56,7 +62,10 @@ if(current)
     return()
 endif()
 
-file(REMOVE_RECURSE ${BUILD}/dist)
+# Only the kit's own files: the packages and the symbols archive beside it
+# are made by their own steps.
+file(REMOVE_RECURSE ${stage})
+file(REMOVE ${zip})
 foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
