@@ -29,7 +29,7 @@ set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js $
 set(samples/regfree ${SOURCE}/kit/samples/regfree/client-x86.manifest ${SOURCE}/kit/samples/regfree/client-x64.manifest
     ${SOURCE}/kit/samples/regfree/client.rc)
 set(docs ${BUILD}/docs/REFERENCE.md)
-set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
+set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md ${SOURCE}/kit/THIRD-PARTY-NOTICES)
 file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/samples/explorer/*.h
      ${SOURCE}/kit/samples/explorer/explorer.rc ${SOURCE}/kit/samples/explorer/explorer.manifest)
 file(GLOB pictures ${SOURCE}/kit/pictures/*.png)

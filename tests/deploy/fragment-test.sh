@@ -14,9 +14,8 @@ set -u
 width=$1 work=$2 bin_32=$3 bin_64=$4 wine64=$5 dist=$6
 . "$(dirname "$0")/deploy-common.sh"
 . "$(dirname "$0")/installer-common.sh"
-arch=x86 program_files=ProgramFilesFolder common_files='C:\\Program Files (x86)\\Common Files'
-[ $width = 64 ] && arch=x64 program_files=ProgramFiles64Folder common_files='C:\\Program Files\\Common Files'
-eval windows_folder=\$windows_folder_$width
+arch=x86 program_files=ProgramFilesFolder common_files='C:\Program Files (x86)\Common Files'
+[ $width = 64 ] && arch=x64 program_files=ProgramFiles64Folder common_files='C:\Program Files\Common Files'
 unix_common="$WINEPREFIX/drive_c/$( [ $width = 64 ] && echo 'Program Files' || echo 'Program Files (x86)')/Common Files/TQCExplorerSvcs"
 
 # The kit as a client developer unpacks it, and the kit's own packages.
@@ -73,7 +72,7 @@ classes_of_products "$work/empty.txt"
 # What the kit's package of this width writes, with the library in the
 # common files folder instead.
 expected_registration $width "$work/empty.txt" "$work/kitpackage.txt"
-sed "s|$(printf '%s' "$windows_folder" | sed 's/\\/\\\\\\\\/g')|$common_files\\\\\\\\TQCExplorerSvcs|g" "$work/kitpackage.txt" >"$work/expected.txt"
+sed 's|\\\\TQCExplorerSvcs\\\\TQCExplorerSvcs\.dll"|\\\\Common Files\\\\TQCExplorerSvcs\\\\TQCExplorerSvcs.dll"|' "$work/kitpackage.txt" >"$work/expected.txt"
 client_output() { # <client>: what the probe installed in the client's folder prints
     eval program_folder=\$folder_$width
     run $width "$(dirname "$program_folder")/$1" ./tqc_activationprobe_plain.exe
