@@ -86,7 +86,14 @@ std::vector<std::wstring> PicturedTexts(ExplorerDriver& driver, const std::vecto
         }
         texts.push_back(L"status " + std::to_wstring(part) + L": " + masked);
     }
-    for (const std::wstring& line : box) texts.push_back(L"box: " + line);
+    for (const std::wstring& text : box) {
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find(L"\r\n", start);
+            if (end == std::wstring::npos) end = text.size();
+            texts.push_back(L"box: " + text.substr(start, end - start));
+            start = end + 2;
+        }
+    }
     return texts;
 }
 
