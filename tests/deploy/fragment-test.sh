@@ -11,12 +11,13 @@
 # working; removing the second leaves no key and no file.
 # Usage: fragment-test.sh <32|64> <work folder> <build/bin> <build/bin64> <64-bit wine loader> <build/dist>
 set -u
-width=$1 work=$2 bin_32=$3 bin_64=$4 wine64=$5 dist=$6
+bits=$1 work=$2 bin_32=$3 bin_64=$4 wine64=$5 dist=$6
+# (bits, not width: the helpers sourced below use width for themselves)
 . "$(dirname "$0")/deploy-common.sh"
 . "$(dirname "$0")/installer-common.sh"
 arch=x86 program_files=ProgramFilesFolder common_files='C:\Program Files (x86)\Common Files'
-[ $width = 64 ] && arch=x64 program_files=ProgramFiles64Folder common_files='C:\Program Files\Common Files'
-unix_common="$WINEPREFIX/drive_c/$( [ $width = 64 ] && echo 'Program Files' || echo 'Program Files (x86)')/Common Files/TQCExplorerSvcs"
+[ $bits = 64 ] && arch=x64 program_files=ProgramFiles64Folder common_files='C:\Program Files\Common Files'
+unix_common="$WINEPREFIX/drive_c/$( [ $bits = 64 ] && echo 'Program Files' || echo 'Program Files (x86)')/Common Files/TQCExplorerSvcs"
 
 # The kit as a client developer unpacks it, and the kit's own packages.
 kit_archive=$(ls "$dist"/*.zip | grep -v -e '-symbols\.zip$' | head -n 1)
@@ -28,12 +29,12 @@ fragment="$kit/wix/TQCExplorerSvcs-$arch.wxs"
 
 # client <name> <upgrade code>: a client package of its own folder and product.
 mkdir -p "$work/client"
-eval bin=\$bin_$width
+eval bin=\$bin_$bits
 cp "$bin/tqc_activationprobe_plain.exe" "$work/client/" || fail "no activation probe in $bin"
 wine_group=""
 # Wine's 64-bit msiexec writes the shared 32-bit ProgIDs under Wow6432Node
 # only; the fragment's group for Wine writes them where 64-bit clients look.
-[ $width = 64 ] && wine_group='<ComponentGroupRef Id="TQCExplorerSvcsUnderWine"/>'
+[ $bits = 64 ] && wine_group='<ComponentGroupRef Id="TQCExplorerSvcsUnderWine"/>'
 client() {
     cat >"$work/$1.wxs" <<EOF
 <?xml version="1.0" encoding="utf-8"?>
@@ -44,7 +45,7 @@ client() {
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="$program_files">
         <Directory Id="CLIENTDIR" Name="$1">
-          <Component Id="Client" Guid="*"$( [ $width = 64 ] && echo ' Win64="yes"')>
+          <Component Id="Client" Guid="*"$( [ $bits = 64 ] && echo ' Win64="yes"')>
             <File Id="client.exe" Name="tqc_activationprobe_plain.exe" Source="client/tqc_activationprobe_plain.exe" KeyPath="yes"/>
           </Component>
         </Directory>
@@ -71,18 +72,18 @@ for w in 32 64; do regsvr $w "$work/probe$w/TQStandIns.dll"; done
 classes_of_products "$work/empty.txt"
 # What the kit's package of this width writes, with the library in the
 # common files folder instead.
-expected_registration $width "$work/empty.txt" "$work/kitpackage.txt"
+expected_registration $bits "$work/empty.txt" "$work/kitpackage.txt"
 sed 's|\\\\TQCExplorerSvcs\\\\TQCExplorerSvcs\.dll"|\\\\Common Files\\\\TQCExplorerSvcs\\\\TQCExplorerSvcs.dll"|' "$work/kitpackage.txt" >"$work/expected.txt"
 client_output() { # <client>: what the probe installed in the client's folder prints
-    eval program_folder=\$folder_$width
-    run $width "$(dirname "$program_folder")/$1" ./tqc_activationprobe_plain.exe
+    eval program_folder=\$folder_$bits
+    run $bits "$(dirname "$program_folder")/$1" ./tqc_activationprobe_plain.exe
 }
 registration() { # <out>: the keys the products wrote, Windows Installer's records left out
     classes_of_products "$work/now.txt"
     comm -13 "$work/empty.txt" "$work/now.txt" | grep -v '\\Classes\\Installer\\' >"$1"
 }
 
-msiexec $width /i ClientOne.msi
+msiexec $bits /i ClientOne.msi
 [ $rc = 0 ] || fail "msiexec /i ClientOne.msi: $rc"
 client_output ClientOne
 expect "$arch ClientOne reaches the class" "$reached"
@@ -90,12 +91,12 @@ registration "$work/one.txt"
 same_registration "$work/expected.txt" "$work/one.txt" "ClientOne's package writes another registration than the library's"
 echo "  ClientOne: the $(grep -c '\] .' "$work/expected.txt") values of the library's registration, the library in $common_files\\TQCExplorerSvcs"
 
-msiexec $width /i ClientTwo.msi
+msiexec $bits /i ClientTwo.msi
 [ $rc = 0 ] || fail "msiexec /i ClientTwo.msi: $rc"
 client_output ClientTwo
 expect "$arch ClientTwo beside ClientOne" "$reached"
 
-msiexec $width /x ClientOne.msi
+msiexec $bits /x ClientOne.msi
 [ $rc = 0 ] || fail "msiexec /x ClientOne.msi: $rc"
 [ "$(ls "$unix_common" 2>/dev/null | tr '\n' ' ')" = "TQCExplorerSvcs.dll TQCExplorerSvcs.tlb " ] ||
     fail "removing ClientOne took the shared library: $(ls "$unix_common" 2>&1)"
@@ -105,7 +106,7 @@ registration "$work/two.txt"
 same_registration "$work/one.txt" "$work/two.txt" "removing ClientOne changed the library's registration"
 echo "  ClientOne removed: the library, its registration and ClientTwo's client kept"
 
-msiexec $width /x ClientTwo.msi
+msiexec $bits /x ClientTwo.msi
 [ $rc = 0 ] || fail "msiexec /x ClientTwo.msi: $rc"
 classes_of_products "$work/removed.txt"
 same_classes "$work/empty.txt" "$work/removed.txt" "installing both client packages and removing them"
