@@ -69,6 +69,21 @@ file(REMOVE ${zip})
 foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
+# The README says whether this copy is signed (kit/deliver.cmake signed its
+# programs and DLLs, kit/installer.cmake signs the packages).
+include(${SOURCE}/kit/Signing.cmake)
+tq_signing(sign)
+set(unsigned_line "**This copy of the kit is unsigned:** its programs, DLLs and packages carry no signature.")
+set(signed_line "**This copy of the kit is signed:** its programs and DLLs and both packages carry an Authenticode signature.")
+file(READ ${stage}/README.md readme)
+string(FIND "${readme}" "${unsigned_line}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "kit/README.md lacks the line: ${unsigned_line}")
+endif()
+if(sign)
+    string(REPLACE "${unsigned_line}" "${signed_line}" readme "${readme}")
+    file(WRITE ${stage}/README.md "${readme}")
+endif()
 # The same commit gives the same archive: its files in a fixed order, each
 # dated with the commit's time (SOURCE_DATE_EPOCH when set) in UTC, and no
 # other time (zip -X leaves out the access and change times cmake -E tar
