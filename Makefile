@@ -23,7 +23,7 @@ build: configure
 
 # The client kit: both widths, include files, stand-ins, samples, reference;
 # the symbols archive of its programs and DLLs; and the installer packages
-# of both widths. Signed with SIGN_PKCS12=<file.p12> SIGN_PASSWORD_FILE=<file>
+# of both widths; SHA256SUMS beside them. Signed with SIGN_PKCS12=<file.p12> SIGN_PASSWORD_FILE=<file>
 # (and SIGN_TIMESTAMP_URL=<url> for a time stamp), unsigned without.
 SIGN_PKCS12 :=
 SIGN_PASSWORD_FILE :=
@@ -35,10 +35,13 @@ dist: build
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DBIN=$(CURDIR)/$(BUILD)/bin \
 		-DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/deliver.cmake
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
-		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -P kit/dist.cmake >/dev/null
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 -DWIX_FRAGMENTS=$(CURDIR)/$(BUILD)/kit-wix -P kit/installer.cmake
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
+		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/dist.cmake >/dev/null
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -P kit/symbols.cmake
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
 		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/installer.cmake
+	@cmake -DBUILD=$(CURDIR)/$(BUILD) -P kit/checksums.cmake
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh

@@ -29,12 +29,18 @@ set(samples ${SOURCE}/kit/samples/session.vbs ${SOURCE}/kit/samples/session.js $
 set(samples/regfree ${SOURCE}/kit/samples/regfree/client-x86.manifest ${SOURCE}/kit/samples/regfree/client-x64.manifest
     ${SOURCE}/kit/samples/regfree/client.rc)
 set(docs ${BUILD}/docs/REFERENCE.md)
-set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md)
+set(. ${SOURCE}/kit/README.md ${SOURCE}/CHANGES.md ${SOURCE}/kit/THIRD-PARTY-NOTICES)
 file(GLOB samples/explorer ${SOURCE}/kit/samples/explorer/*.cpp ${SOURCE}/kit/samples/explorer/*.h
      ${SOURCE}/kit/samples/explorer/explorer.rc ${SOURCE}/kit/samples/explorer/explorer.manifest)
 file(GLOB pictures ${SOURCE}/kit/pictures/*.png)
 list(APPEND standins/x86 ${DELIVERED}/standins/x86/TQExplorer.exe)
 list(APPEND standins/x64 ${DELIVERED}/standins/x64/TQExplorer.exe)
+# The WiX fragments for a client's own installer package (kit/wixfragment.cmake).
+list(APPEND folders wix)
+file(GLOB wix ${BUILD}/kit-wix/*.wxs)
+if(NOT wix)
+    message(FATAL_ERROR "the kit needs the WiX fragments in ${BUILD}/kit-wix (kit/installer.cmake -DWIX_FRAGMENTS makes them)")
+endif()
 # The CMake package: find_package(TQCExplorerSvcs) with the kit on CMAKE_PREFIX_PATH.
 list(APPEND folders cmake)
 set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)
@@ -56,10 +62,28 @@ if(current)
     return()
 endif()
 
-file(REMOVE_RECURSE ${BUILD}/dist)
+# Only the kit's own files: the packages and the symbols archive beside it
+# are made by their own steps.
+file(REMOVE_RECURSE ${stage})
+file(REMOVE ${zip})
 foreach(folder IN LISTS folders)
     file(COPY ${${folder}} DESTINATION ${stage}/${folder})
 endforeach()
+# The README says whether this copy is signed (kit/deliver.cmake signed its
+# programs and DLLs, kit/installer.cmake signs the packages).
+include(${SOURCE}/kit/Signing.cmake)
+tq_signing(sign)
+set(unsigned_line "**This copy of the kit is unsigned:** its programs, DLLs and packages carry no signature.")
+set(signed_line "**This copy of the kit is signed:** its programs and DLLs and both packages carry an Authenticode signature.")
+file(READ ${stage}/README.md readme)
+string(FIND "${readme}" "${unsigned_line}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "kit/README.md lacks the line: ${unsigned_line}")
+endif()
+if(sign)
+    string(REPLACE "${unsigned_line}" "${signed_line}" readme "${readme}")
+    file(WRITE ${stage}/README.md "${readme}")
+endif()
 # The same commit gives the same archive: its files in a fixed order, each
 # dated with the commit's time (SOURCE_DATE_EPOCH when set) in UTC, and no
 # other time (zip -X leaves out the access and change times cmake -E tar

@@ -8,9 +8,17 @@
 # built type library.
 #
 # The keys both widths share (the ProgIDs, the type library's version key,
-# its flags and help folder) form one component with the same identifier in
-# both packages, so that Windows Installer keeps them while either package
-# is installed, as both wrote them.
+# its flags and help folder) and the 32-bit view's interface keys form
+# components that are the same in both packages: the same identifier, the
+# same rows, 32-bit, in the folder TARGETDIR, so that Windows Installer
+# keeps them while either package is installed, as both wrote them. On
+# Windows a 32-bit component writes those keys where 64-bit clients read
+# them too (they are not redirected); under Wine the 64-bit msiexec writes a
+# 32-bit component's ProgIDs under Wow6432Node only, so the x64 package
+# also holds the ProgIDs as a 64-bit component of its own that is installed
+# only under Wine (the one Wine-specific part of the packages, below).
+# kit/wixfragment.cmake writes the same components, from the same rows, as
+# a WiX source fragment for a client's own package.
 #
 # The DLL is the delivered one (kit/deliver.cmake: stripped, signed when
 # asked). The package's version is derived from the DLL's file version
@@ -21,10 +29,13 @@
 # SIGN_PASSWORD_FILE are given (kit/Signing.cmake).
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -DX64=<64-bit tree>
 #       -DBIN=<build/bin> -DBIN64=<build/bin64> [-DSIGN_...] -P kit/installer.cmake
+# With -DWIX_FRAGMENTS=<folder> it writes only the WiX fragments of both
+# widths there (TQCExplorerSvcs-<width>.wxs, for the kit) and no package.
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/Registration.cmake)
 include(${SOURCE}/cmake/Version.cmake)
 include(${SOURCE}/kit/Signing.cmake)
+include(${SOURCE}/kit/wixfragment.cmake)
 tq_signing(sign)
 # wixl writes the package; msibuild (msitools) sets its package code, and
 # faketime gives wixl the commit's time as the clock, which it writes into
@@ -54,6 +65,12 @@ set(class_component_x64 D8E31A6C-2F47-4B90-B5C8-3A1F6E9D0C64)
 set(shared_component 4B6E0D92-7A31-4F5C-9D28-E3C1A5B7F035)
 set(interfaces_component_x86 E2A7C5D0-64B9-4E13-8F7A-B05D3C9E1A32)
 set(interfaces_component_x64 E2A7C5D0-64B9-4E13-8F7A-B05D3C9E1A64)
+set(progids_wine_component 4B6E0D92-7A31-4F5C-9D28-E3C1A5B7F064)
+# What Apps and Features shows for the maker (ARPCONTACT is the company of
+# the version resource); the release may give its own support address.
+if(NOT HELP_LINK)
+    set(HELP_LINK "https://tqc-engineering.example/support")
+endif()
 
 # What the module and the type library give the registration.
 tq_idl_uuid(clsid ${idl} coclass TQCExplorerServices)
@@ -120,7 +137,7 @@ foreach(width x86 x64)
         set(win64 " Win64=\"yes\"")
     endif()
     set(dll ${BUILD}/deliver/TQCExplorerSvcs-${major}.${minor}/${width}/TQCExplorerSvcs.dll)
-    if(NOT EXISTS ${dll})
+    if(NOT EXISTS ${dll} AND NOT WIX_FRAGMENTS)
         message(FATAL_ERROR "the package needs ${dll} (kit/deliver.cmake makes it)")
     endif()
     # A product code of its own for each version and width, the same for
@@ -130,7 +147,7 @@ foreach(width x86 x64)
     # wixl takes its files by paths relative to where it runs.
     set(stage ${BUILD}/installer)
     set(msi ${BUILD}/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi)
-    if(EXISTS ${msi} AND NOT ${dll} IS_NEWER_THAN ${msi} AND NOT ${tlb} IS_NEWER_THAN ${msi}
+    if(NOT WIX_FRAGMENTS AND EXISTS ${msi} AND NOT ${dll} IS_NEWER_THAN ${msi} AND NOT ${tlb} IS_NEWER_THAN ${msi}
        AND NOT ${rgs} IS_NEWER_THAN ${msi} AND NOT ${idl} IS_NEWER_THAN ${msi}
        AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${msi} AND NOT ${SOURCE}/cmake/Version.cmake IS_NEWER_THAN ${msi}
        AND NOT ${BUILD}/CMakeCache.txt IS_NEWER_THAN ${msi})
@@ -190,25 +207,42 @@ foreach(width x86 x64)
             string(APPEND interfaces_64 "${xml}")
         endforeach()
     endforeach()
-    set(interfaces_components "          <Component Id=\"Interfaces\" Guid=\"${interfaces_component_x86}\">
-${interfaces_32}          </Component>\n")
+    # The shared keys are 32-bit rows in both packages.
+    string(REPLACE " Win64=\"yes\"" "" shared "${shared}")
+    # Under Wine, the ProgIDs (the shared rows outside TypeLib) once more in
+    # the 64-bit view.
+    string(REGEX MATCHALL "[^\n]*\n" shared_lines "${shared}")
+    set(progids_64 "")
+    foreach(line IN LISTS shared_lines)
+        if(NOT line MATCHES "Key=\"TypeLib\\\\")
+            string(REPLACE "/>" " Win64=\"yes\"/>" line "${line}")
+            string(APPEND progids_64 "${line}")
+        endif()
+    endforeach()
+    set(interfaces_components "      <Component Id=\"Interfaces\" Guid=\"${interfaces_component_x86}\">
+${interfaces_32}      </Component>\n")
     set(interfaces_refs "      <ComponentRef Id=\"Interfaces\"/>\n")
     if(width STREQUAL x64)
-        string(APPEND interfaces_components "          <Component Id=\"Interfaces64\" Guid=\"${interfaces_component_x64}\" Win64=\"yes\">
-${interfaces_64}          </Component>\n")
+        string(APPEND interfaces_components "      <Component Id=\"Interfaces64\" Guid=\"${interfaces_component_x64}\" Win64=\"yes\">
+${interfaces_64}      </Component>\n")
         string(APPEND interfaces_refs "      <ComponentRef Id=\"Interfaces64\"/>\n")
     endif()
     # The first row of each component is its key path.
     string(REGEX REPLACE "^( *<RegistryValue )" "\\1KeyPath=\"yes\" " shared "${shared}")
     string(REGEX REPLACE "^( *<RegistryValue )" "\\1KeyPath=\"yes\" " class "${class}")
+    string(REGEX REPLACE "^( *<RegistryValue )" "\\1KeyPath=\"yes\" " progids_64 "${progids_64}")
     string(REGEX REPLACE "(<Component [^\n]*\n *<RegistryValue )" "\\1KeyPath=\"yes\" " interfaces_components
         "${interfaces_components}")
+    if(WIX_FRAGMENTS)
+        tq_wix_fragment(${WIX_FRAGMENTS}/TQCExplorerSvcs-${width}.wxs)
+        continue()
+    endif()
 
     # The package code names this package's content: the same inputs give
     # the same code, any change a new one.
     file(SHA256 ${dll} dll_hash)
     file(SHA256 ${tlb} tlb_hash)
-    string(SHA256 rows_hash "${shared}${class}${interfaces_components}${product_version}${width}")
+    string(SHA256 rows_hash "${shared}${class}${interfaces_components}${progids_64}${product_version}${width}${HELP_LINK}")
     string(UUID package_code NAMESPACE ${product_code_${width}} NAME "${dll_hash}${tlb_hash}${rows_hash}" TYPE SHA1 UPPER)
 
     file(MAKE_DIRECTORY ${BUILD}/dist)
@@ -217,6 +251,20 @@ ${interfaces_64}          </Component>\n")
     # The cabinet dates each file with its modification time.
     execute_process(COMMAND touch -d @${epoch} ${stage}/${width}/TQCExplorerSvcs.dll ${stage}/${width}/TQCExplorerSvcs.tlb)
     set(wxs ${stage}/TQCExplorerSvcs-${width}.wxs)
+    # Wine only: the x64 package's ProgIDs in the 64-bit view, installed
+    # where the machine has Wine's bus driver (wixl writes no component
+    # condition; msibuild sets it below).
+    set(wine_search "")
+    set(wine_component "")
+    set(wine_ref "")
+    if(width STREQUAL x64)
+        set(wine_search "    <Property Id=\"TQ_UNDER_WINE\">
+      <RegistrySearch Id=\"WineBusDriver\" Root=\"HKLM\" Key=\"System\\CurrentControlSet\\Services\\winebus\" Name=\"ImagePath\" Type=\"raw\" Win64=\"yes\"/>
+    </Property>\n")
+        set(wine_component "      <Component Id=\"ProgIDsUnderWine\" Guid=\"${progids_wine_component}\" Win64=\"yes\">
+${progids_64}      </Component>\n")
+        set(wine_ref "      <ComponentRef Id=\"ProgIDsUnderWine\"/>\n")
+    endif()
     file(WRITE ${wxs} "<?xml version=\"1.0\" encoding=\"utf-8\"?>
 <Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">
   <Product Id=\"${product_code_${width}}\" UpgradeCode=\"${upgrade_code_${width}}\" Name=\"TQCExplorerSvcs ${major}.${minor} (${width})\"
@@ -225,7 +273,10 @@ ${interfaces_64}          </Component>\n")
              Description=\"TQCExplorerSvcs ${major}.${minor} (${width})\" Manufacturer=\"${company}\"/>
     <MajorUpgrade DowngradeErrorMessage=\"TQCExplorerSvcs ${major}.${minor} (${width}) of a later build is already installed; remove it first to install build ${cache_TQ_BUILD_NUMBER}.\"/>
     <Media Id=\"1\" Cabinet=\"TQCExplorerSvcs.cab\" EmbedCab=\"yes\"/>
-    <Directory Id=\"TARGETDIR\" Name=\"SourceDir\">
+    <Property Id=\"ARPCONTACT\" Value=\"${company}\"/>
+    <Property Id=\"ARPHELPLINK\" Value=\"${HELP_LINK}\"/>
+    <Property Id=\"ARPNOMODIFY\" Value=\"1\"/>
+${wine_search}    <Directory Id=\"TARGETDIR\" Name=\"SourceDir\">
       <Directory Id=\"${program_files}\">
         <Directory Id=\"INSTALLDIR\" Name=\"TQCExplorerSvcs\">
           <Component Id=\"Files\" Guid=\"${files_component_${width}}\"${win64}>
@@ -234,16 +285,16 @@ ${interfaces_64}          </Component>\n")
           </Component>
           <Component Id=\"Class\" Guid=\"${class_component_${width}}\"${win64}>
 ${class}          </Component>
-          <Component Id=\"SharedKeys\" Guid=\"${shared_component}\"${win64}>
-${shared}          </Component>
-${interfaces_components}        </Directory>
+        </Directory>
       </Directory>
-    </Directory>
+      <Component Id=\"SharedKeys\" Guid=\"${shared_component}\">
+${shared}      </Component>
+${interfaces_components}${wine_component}    </Directory>
     <Feature Id=\"Complete\" Level=\"1\">
       <ComponentRef Id=\"Files\"/>
       <ComponentRef Id=\"Class\"/>
       <ComponentRef Id=\"SharedKeys\"/>
-${interfaces_refs}    </Feature>
+${interfaces_refs}${wine_ref}    </Feature>
   </Product>
 </Wix>
 ")
@@ -264,11 +315,16 @@ ${interfaces_refs}    </Feature>
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "msibuild could not set the package code of ${msi}:\n${output}")
     endif()
+    set(wine_condition "")
+    if(width STREQUAL x64)
+        set(wine_condition -q "UPDATE `Component` SET `Condition` = 'TQ_UNDER_WINE' WHERE `Component` = 'ProgIDsUnderWine'")
+    endif()
     # wixl writes no file version (and a hash, meant for unversioned files):
     # Windows Installer replaces a versioned file by comparing versions.
     execute_process(COMMAND ${MSIBUILD} ${msi}
         -q "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = 'TQCExplorerSvcs.dll'"
         -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'TQCExplorerSvcs.dll'"
+        ${wine_condition}
         RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "msibuild could not write the file version into ${msi}:\n${output}")

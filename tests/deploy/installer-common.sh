@@ -76,6 +76,16 @@ expected_registration() {
         printf '%s\n' "$classes_root\\$progid|@|TQCExplorerServices Class"
         printf '%s\n' "$classes_root\\$progid\\CLSID|@|$clsid"
         printf '%s\n' "$classes_root\\$progid\\CurVer|@|$progid.380"
+        # The ProgIDs are 32-bit rows in both packages; Wine's 64-bit msiexec
+        # writes those of the x64 package under Wow6432Node (and the package's
+        # component for Wine writes them where 64-bit clients look).
+        if [ $1 = 64 ]; then
+            printf '%s\n' "$classes_root\\Wow6432Node\\$progid.380|@|TQCExplorerServices Class"
+            printf '%s\n' "$classes_root\\Wow6432Node\\$progid.380\\CLSID|@|$clsid"
+            printf '%s\n' "$classes_root\\Wow6432Node\\$progid|@|TQCExplorerServices Class"
+            printf '%s\n' "$classes_root\\Wow6432Node\\$progid\\CLSID|@|$clsid"
+            printf '%s\n' "$classes_root\\Wow6432Node\\$progid\\CurVer|@|$progid.380"
+        fi
         printf '%s\n' "$class_view\\CLSID\\$clsid|@|TQCExplorerServices Class"
         printf '%s\n' "$class_view\\CLSID\\$clsid\\ProgID|@|$progid.380"
         printf '%s\n' "$class_view\\CLSID\\$clsid\\VersionIndependentProgID|@|$progid"
@@ -107,6 +117,11 @@ expected_registration() {
             if ($2 == "@") print "[" $1 "] @=\"" $3 "\""
             else if ($2 != "") print "[" $1 "] \"" $2 "\"=\"" $3 "\""
         }' | sort -u | comm -13 "$2" - >"$3"
+}
+# progids_under_wow <in> <out>: the registration with its ProgID keys in the
+# 32-bit view's Wow6432Node instead of the key both views share.
+progids_under_wow() {
+    sed 's|^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\TQCExplorerSvcs\.|[HKEY_LOCAL_MACHINE\\Software\\Classes\\Wow6432Node\\TQCExplorerSvcs.|' "$1" | sort >"$2"
 }
 # same_registration <expected> <got> <what>: the two are the same.
 same_registration() {

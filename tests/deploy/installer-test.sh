@@ -46,6 +46,22 @@ for width in 32 64; do
     grep -q -E '\\Classes\\Installer\\Products\\[0-9A-F]+\] "Version"='"$recorded"'$' "$work/product.txt" ||
         fail "$arch: the installed product does not record version $recorded: $(grep '"Version"=' "$work/product.txt")"
     echo "  $arch package: ProductVersion $version, recorded as $recorded"
+    # Apps and Features shows the maker's contact and help link and offers
+    # no Change button: the package's properties, as the installed product
+    # records them for it.
+    msiinfo export "$work/$package" Property | tr -d '\r' >"$work/properties$width.txt"
+    product_code=$(sed -n 's/^ProductCode\t//p' "$work/properties$width.txt")
+    (cd "$work" && "$(loader $width)" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code" \
+        </dev/null 2>&1) | tr -d '\r' >"$work/uninstall$width.txt"
+    for entry in "ARPCONTACT|Contact|TQC Engineering Data" "ARPHELPLINK|HelpLink|https://" "ARPNOMODIFY|NoModify|1"; do
+        property=${entry%%|*} rest=${entry#*|}
+        value_name=${rest%%|*} wanted=${rest#*|}
+        value=$(sed -n "s/^$property\t//p" "$work/properties$width.txt")
+        case $value in "$wanted"*) ;; *) fail "$arch: $property '$value', '$wanted...' expected" ;; esac
+        grep -q -E "^ +$value_name +REG_[A-Z]+ +(0x)?$value\$" "$work/uninstall$width.txt" ||
+            fail "$arch: the installed product records no $value_name $value: $(cat "$work/uninstall$width.txt")"
+    done
+    echo "  $arch package: Apps and Features shows Contact, HelpLink and NoModify"
     [ "$(installed_files $width)" = "TQCExplorerSvcs.dll TQCExplorerSvcs.tlb " ] ||
         fail "$arch: installed files: $(installed_files $width)"
     classes_of_products "$work/installed$width.txt"
@@ -106,8 +122,11 @@ for width in 32 64; do
     # packages, which share that key between the widths, write it without a
     # value (the library has no help file).
     grep -v '\\HELPDIR\] @=' "$work/regsvr$width.txt" >"$work/regsvr$width.cmp"
-    if ! cmp -s "$work/regsvr$width.cmp" "$work/package$width.txt"; then
-        diff "$work/regsvr$width.cmp" "$work/package$width.txt"
+    # The x64 package's ProgIDs under Wow6432Node are Wine's msiexec's copies
+    # of the shared 32-bit rows (expected_registration); regsvr32 writes none.
+    grep -v '^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Wow6432Node\\TQCExplorerSvcs\.' "$work/package$width.txt" >"$work/package$width.cmp"
+    if ! cmp -s "$work/regsvr$width.cmp" "$work/package$width.cmp"; then
+        diff "$work/regsvr$width.cmp" "$work/package$width.cmp"
         fail "the $arch package writes other keys than regsvr32 (<: regsvr32, >: package)"
     fi
     echo "  $arch package: the same $(grep -c '\] .' "$work/regsvr$width.cmp") values as regsvr32 writes (its help folder aside)"
@@ -132,7 +151,12 @@ for order in "32 64" "64 32"; do
     expect "$second-bit client after removing the $first-bit package" "$reached"
     classes_of_products "$work/remaining.txt"
     comm -13 "$work/empty.txt" "$work/remaining.txt" | grep -v '\\Classes\\Installer\\' >"$work/remaining.keys"
-    same_registration "$work/package$second.txt" "$work/remaining.keys" \
+    # The shared keys stay as the x64 package's msiexec last wrote them: after
+    # the x64 package is removed, the ProgIDs are its copies under Wow6432Node
+    # (where the 32-bit view reads them), its component for Wine gone.
+    cp "$work/package$second.txt" "$work/kept$second.txt"
+    [ $first = 64 ] && progids_under_wow "$work/package32.txt" "$work/kept32.txt"
+    same_registration "$work/kept$second.txt" "$work/remaining.keys" \
         "removing the $first-bit package changed the $second-bit one's registration"
     echo "  the $second-bit registration as its own install wrote it"
     probe $first

@@ -62,6 +62,69 @@ std::wstring PictureFolder()
     return TempFolder();
 }
 
+std::vector<std::wstring> ReadLines(const std::wstring& path);
+
+// What a picture of the kit shows, read back from the window pictured: the
+// status bar's parts (the call's time masked, it differs from run to run)
+// and the texts of a box shown over it. make screenshots records them
+// beside each picture (kit/pictures/<name>.txt); every other run compares
+// the same state's texts with that record, so a picture that no longer
+// shows what the explorer shows fails here, whatever the rendering.
+std::vector<std::wstring> PicturedTexts(ExplorerDriver& driver, const std::vector<std::wstring>& box)
+{
+    std::vector<std::wstring> texts;
+    for (int part = 0; part < 3; ++part) {
+        std::wstring text = driver.StatusText(part);
+        std::wstring masked;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool digit = text[i] >= L'0' && text[i] <= L'9';
+            if (part == 1 && digit) {
+                if (masked.empty() || masked.back() != L'#') masked += L'#';
+            } else {
+                masked += text[i];
+            }
+        }
+        texts.push_back(L"status " + std::to_wstring(part) + L": " + masked);
+    }
+    for (const std::wstring& text : box) {
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find(L"\r\n", start);
+            if (end == std::wstring::npos) end = text.size();
+            texts.push_back(L"box: " + text.substr(start, end - start));
+            start = end + 2;
+        }
+    }
+    return texts;
+}
+
+void WriteLines(const std::wstring& path, const std::vector<std::wstring>& lines)
+{
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// Records the texts beside a picture taken for the kit, or compares them
+// with the record of the kit's picture.
+void ExpectPictureShows(const wchar_t* name, const std::vector<std::wstring>& texts)
+{
+    wchar_t taking[MAX_PATH];
+    if (GetEnvironmentVariableW(L"TQ_EXPLORER_PICTURES", taking, MAX_PATH) > 0) {
+        WriteLines(PictureFolder() + name + L".txt", texts);
+        return;
+    }
+    const std::wstring record = std::wstring(L"Z:" TQ_KIT_PICTURES) + L"/" + name + L".txt";
+    const std::vector<std::wstring> recorded = ReadLines(record);
+    EXPECT_EQ(recorded, texts) << "kit/pictures/" << std::string(name, name + wcslen(name))
+                               << ".png shows another state than the explorer now does: retake it (make screenshots)";
+}
+
 std::vector<std::wstring> ReadLines(const std::wstring& path)
 {
     std::vector<std::wstring> lines;
@@ -196,6 +259,7 @@ TEST_F(ExplorerSession, OpensFoldersAsTheyAreOpenedAndShowsContentsAndAttributes
     }
     EXPECT_EQ(0u, m_driver.StatusText(1).find(L"GetObjectAttributes: ")) << "the call the details waited for and how long it took";
     EXPECT_GT(m_driver.Screenshot(PictureFolder() + L"explorer.bmp"), 16u) << "a blank picture";
+    ExpectPictureShows(L"explorer", PicturedTexts(m_driver, {}));
 
     // Shutting and opening a folder again asks for nothing.
     ASSERT_NO_FATAL_FAILURE(Select(L"North Field Gas Plant"));
@@ -768,11 +832,16 @@ TEST_F(ExplorerSession, AnObjectThatIsNotThereAnyMoreIsShownAndTheViewStays)
               rows);
 
     size_t colours = 0;
+    std::vector<std::wstring> pictured;
     m_driver.Command(IDM_PASTE_MOVE, [&](HWND, const ShownBox& shown) {
-        if (shown.title.find(L"failed") != std::wstring::npos) colours = m_driver.Screenshot(PictureFolder() + L"error.bmp");
+        if (shown.title.find(L"failed") != std::wstring::npos) {
+            colours = m_driver.Screenshot(PictureFolder() + L"error.bmp");
+            pictured = PicturedTexts(m_driver, {shown.title, shown.text});
+        }
         return false; // recorded and closed as usual
     });
     EXPECT_GT(colours, 16u) << "a blank picture, or no error box";
+    ExpectPictureShows(L"error", pictured);
     const std::vector<ShownBox> boxes = m_driver.TakeBoxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(L"TQExplorer: PasteFolderContents failed", boxes[0].title);
