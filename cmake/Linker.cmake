@@ -15,7 +15,8 @@
 # GUID from the content; the CodeView record names the PDB without a folder
 # (pdbaltpath); the PDB names the build folder as "." (pdbsourcepath), so
 # its object names are relative to it; module-definition files are given
-# relative to the build folder (tq_module_definition).
+# relative to the build folder (tq_module_definition), and so is the output
+# (cmake/link-relative.sh, the link launcher).
 #
 # With a PDB this lld writes no COFF symbol table into the file; the map it
 # writes beside it (<file>.map: each symbol's address, from the linker
