@@ -37,6 +37,9 @@ command -v faketime >/dev/null 2>&1 || need faketime # dates the packages with t
 command -v zip >/dev/null 2>&1 || need zip # the kit archive (make dist)
 command -v osslsigncode >/dev/null 2>&1 || need osslsigncode # signs the deliverables (make dist SIGN_PKCS12=...)
 command -v openssl >/dev/null 2>&1 || need openssl # the signing test's throwaway certificates
+[ -x /usr/lib/llvm-16/bin/ld.lld ] || need lld-16 # links every program and DLL and writes its PDB
+[ -x /usr/lib/llvm-16/bin/llvm-pdbutil ] || need llvm-16 # the symbols test's llvm-symbolizer and llvm-pdbutil
+command -v x86_64-w64-mingw32-gdb >/dev/null 2>&1 || need gdb-mingw-w64 # the symbols test's gdb route, both widths
 
 if [ -n "$need" ]; then
     if [ "$(id -u)" -eq 0 ]; then

@@ -6,7 +6,10 @@
 # build identifier the linker gave it, and signed when SIGN_PKCS12 and
 # SIGN_PASSWORD_FILE are given (kit/Signing.cmake). Writes them into
 # build/deliver/TQCExplorerSvcs-380.0/<kit folder>/ and their debug files
-# (<file>.debug) into build/deliver/symbols/TQCExplorerSvcs-380.0/<kit folder>/.
+# (<file>.debug) into build/deliver/symbols/TQCExplorerSvcs-380.0/<kit folder>/,
+# and each delivered file with the PDB the linker wrote beside it into the
+# symbol store build/deliver/symbols/TQCExplorerSvcs-380.0/symbols/
+# (kit/symbolstore.cmake).
 # Everything is made in a scratch folder first and takes the place of the
 # previous files only when all of it succeeded, so a failure (a wrong
 # password, say) leaves no file half made; files whose bytes did not change
@@ -18,6 +21,7 @@ include(${SOURCE}/kit/Signing.cmake)
 tq_signing(sign)
 include(${SOURCE}/cmake/SourceDate.cmake)
 tq_source_date(${SOURCE} source_date)
+include(${SOURCE}/kit/symbolstore.cmake)
 
 set(name TQCExplorerSvcs-380.0)
 set(deliver ${BUILD}/deliver)
@@ -39,7 +43,7 @@ foreach(entry IN LISTS files)
         message(FATAL_ERROR "the kit needs ${built}; build first (make)")
     endif()
     get_filename_component(file ${built} NAME)
-    foreach(tool objcopy strip)
+    foreach(tool objcopy strip objdump)
         find_program(${tool}_${target} ${target}-w64-mingw32-${tool})
         if(NOT ${tool}_${target})
             message(FATAL_ERROR "${target}-w64-mingw32-${tool} is missing (make setup installs it)")
@@ -67,6 +71,10 @@ foreach(entry IN LISTS files)
         file(RENAME ${out}/${file}.linked ${out}/${file})
     endif()
     file(REMOVE ${out}/${file}.stripped ${out}/${file}.linked)
+    get_filename_component(stem ${built} NAME_WE)
+    get_filename_component(built_folder ${built} DIRECTORY)
+    tq_symbol_store_add(${scratch}/symbols/${name}/symbols ${out}/${file} ${built_folder}/${stem}.pdb
+                        ${objdump_${target}})
 endforeach()
 
 # All made: the new files take the place of the old ones.
@@ -76,6 +84,19 @@ foreach(file IN LISTS made)
     file(MAKE_DIRECTORY ${folder})
     file(COPY_FILE ${scratch}/${file} ${deliver}/${file} ONLY_IF_DIFFERENT)
 endforeach()
+# The store holds this build's keys only: what an earlier build filed under
+# other keys goes, and the symbols archive is made again without it.
+file(GLOB_RECURSE stored RELATIVE ${deliver} ${deliver}/symbols/${name}/symbols/*)
+foreach(file IN LISTS stored)
+    if(NOT EXISTS ${scratch}/${file})
+        file(REMOVE ${deliver}/${file})
+        file(REMOVE ${BUILD}/dist/${name}-symbols.zip)
+    endif()
+endforeach()
+# The release's folder, for kit/symbols.cmake.
+file(WRITE ${deliver}/symbols/release.txt.new "${name}\n")
+file(COPY_FILE ${deliver}/symbols/release.txt.new ${deliver}/symbols/release.txt ONLY_IF_DIFFERENT)
+file(REMOVE ${deliver}/symbols/release.txt.new)
 file(REMOVE_RECURSE ${scratch})
 if(sign)
     message("dist: the programs and DLLs signed with ${SIGN_PKCS12}")

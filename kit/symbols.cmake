@@ -1,16 +1,26 @@
-# Packs the debug files of the delivered programs and DLLs (kit/deliver.cmake)
-# into build/dist/TQCExplorerSvcs-380.0-symbols.zip, in the kit's folders,
-# dated and ordered as the kit's archive is, so the same commit gives the
-# same archive.
+# Packs what kit/deliver.cmake made for debuggers into
+# build/dist/<release>-symbols.zip, under the release's folder as the kit's
+# archive has it: the DWARF debug files of the delivered programs and DLLs in
+# the kit's folders (for the GNU tools, beside each file when unpacked over
+# the kit) and the symbol store of their PDBs and the files themselves
+# (symbols/), dated and ordered as the kit's archive is, so the same commit
+# gives the same archive. The release's folder is the one deliver.cmake
+# named (build/deliver/symbols/release.txt).
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -P kit/symbols.cmake
 cmake_minimum_required(VERSION 3.25)
-set(name TQCExplorerSvcs-380.0)
 set(symbols ${BUILD}/deliver/symbols)
-set(zip ${BUILD}/dist/${name}-symbols.zip)
-file(GLOB_RECURSE entries RELATIVE ${symbols} ${symbols}/${name}/*.debug)
-if(NOT entries)
-    message(FATAL_ERROR "no debug files in ${symbols} (kit/deliver.cmake makes them)")
+if(NOT EXISTS ${BUILD}/deliver/symbols/release.txt)
+    message(FATAL_ERROR "${BUILD}/deliver/symbols/release.txt is missing (kit/deliver.cmake writes it)")
 endif()
+file(STRINGS ${BUILD}/deliver/symbols/release.txt name LIMIT_COUNT 1)
+set(zip ${BUILD}/dist/${name}-symbols.zip)
+file(GLOB_RECURSE debug_files RELATIVE ${symbols} ${symbols}/${name}/*.debug)
+file(GLOB_RECURSE stored RELATIVE ${symbols} ${symbols}/${name}/symbols/*)
+if(NOT debug_files OR NOT stored)
+    message(FATAL_ERROR "no debug files or no symbol store in ${symbols} (kit/deliver.cmake makes them)")
+endif()
+set(entries ${debug_files} ${stored})
+list(REMOVE_DUPLICATES entries)
 set(current TRUE)
 foreach(entry IN LISTS entries)
     if(NOT EXISTS ${zip} OR ${symbols}/${entry} IS_NEWER_THAN ${zip})

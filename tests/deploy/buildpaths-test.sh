@@ -1,6 +1,7 @@
 #!/bin/sh
 # No delivered file names a folder of the build machine: every file of the
-# kit archive and the installer packages is searched for the source and the
+# kit archive, the symbols archive (its DWARF files, PDBs and symbol store)
+# and the installer packages is searched for the source and the
 # build folder, with forward and back slashes, as 8-bit text and as UTF-16
 # (the source positions in the DLLs are wide strings) at either byte offset.
 # The search is first shown to find such a path in a file made for it.
@@ -37,14 +38,18 @@ names_a_folder "$work/clean.bin" && fail "the search finds a path where there is
 
 mkdir "$work/kit"
 (cd "$work/kit" && cmake -E tar xf "$archive") || fail "$archive does not unpack"
-find "$work/kit" -type f | sort >"$work/files.txt"
+symbols=$(ls "$packages"/*-symbols.zip 2>/dev/null | head -n 1)
+[ -n "$symbols" ] || fail "no symbols archive in $packages"
+mkdir "$work/symbols"
+(cd "$work/symbols" && cmake -E tar xf "$symbols") || fail "$symbols does not unpack"
+find "$work/kit" "$work/symbols" -type f | sort >"$work/files.txt"
 ls "$packages"/*.msi >>"$work/files.txt" 2>/dev/null || fail "no installer packages in $packages"
 count=0
 found=""
 while read -r file; do
     count=$((count + 1))
     if names_a_folder "$file"; then
-        found="$found ${file#$work/kit/}"
+        found="$found ${file#$work/}"
     fi
 done <"$work/files.txt"
 [ -z "$found" ] || fail "files naming $source_dir or $build_dir:$found"
