@@ -4,8 +4,10 @@
 BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
-# The last field of the library's file version (and of the packages' version).
-BUILD_NUMBER := 320
+# The last field of the library's file version (and of the packages' version
+# and the delivered files' names); empty for the release's, which
+# cmake/Version.cmake sets.
+BUILD_NUMBER :=
 
 .PHONY: all setup configure build dist test test-stress demo bench fuzz explorer screenshots reproducible clean
 

@@ -5,8 +5,9 @@
 # link (.gnu_debuglink, the name and checksum of its debug file) and the
 # build identifier the linker gave it, and signed when SIGN_PKCS12 and
 # SIGN_PASSWORD_FILE are given (kit/Signing.cmake). Writes them into
-# build/deliver/TQCExplorerSvcs-380.0/<kit folder>/ and their debug files
-# (<file>.debug) into build/deliver/symbols/TQCExplorerSvcs-380.0/<kit folder>/.
+# build/deliver/<kit's top folder>/<kit folder>/ and their debug files
+# (<file>.debug) into build/deliver/symbols/<kit's top folder>/<kit folder>/;
+# the top folder is TQCExplorerSvcs-380.0 (cmake/Version.cmake).
 # Everything is made in a scratch folder first and takes the place of the
 # previous files only when all of it succeeded, so a failure (a wrong
 # password, say) leaves no file half made; files whose bytes did not change
@@ -19,7 +20,8 @@ tq_signing(sign)
 include(${SOURCE}/cmake/SourceDate.cmake)
 tq_source_date(${SOURCE} source_date)
 
-set(name TQCExplorerSvcs-380.0)
+include(${SOURCE}/cmake/Version.cmake)
+tq_kit_folder(name)
 set(deliver ${BUILD}/deliver)
 # <kit folder>|<built file>|<binutils of its width>
 set(files

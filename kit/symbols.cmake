@@ -1,12 +1,16 @@
 # Packs the debug files of the delivered programs and DLLs (kit/deliver.cmake)
-# into build/dist/TQCExplorerSvcs-380.0-symbols.zip, in the kit's folders,
+# into build/dist/<deliverable name>-symbols.zip (cmake/Version.cmake:
+# TQCExplorerSvcs-380.0.320-symbols.zip), in the kit's folders,
 # dated and ordered as the kit's archive is, so the same commit gives the
 # same archive.
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -P kit/symbols.cmake
 cmake_minimum_required(VERSION 3.25)
-set(name TQCExplorerSvcs-380.0)
+include(${SOURCE}/cmake/Version.cmake)
+tq_kit_folder(name)
+tq_tree_build_number(build_number ${BUILD})
+tq_deliverable_name(deliverable ${build_number})
 set(symbols ${BUILD}/deliver/symbols)
-set(zip ${BUILD}/dist/${name}-symbols.zip)
+set(zip ${BUILD}/dist/${deliverable}-symbols.zip)
 file(GLOB_RECURSE entries RELATIVE ${symbols} ${symbols}/${name}/*.debug)
 if(NOT entries)
     message(FATAL_ERROR "no debug files in ${symbols} (kit/deliver.cmake makes them)")
@@ -34,4 +38,4 @@ file(REMOVE ${symbols}/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the symbols archive could not be written")
 endif()
-message("dist: build/dist/${name}-symbols.zip")
+message("dist: build/dist/${deliverable}-symbols.zip")

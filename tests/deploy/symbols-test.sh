@@ -14,7 +14,9 @@ work=$(mktemp -d /tmp/tq-symbols-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 (cd "$work" && cmake -E tar xf "$kit" && cmake -E tar xf "$symbols") || fail "the archives do not unpack"
-root="$work/TQCExplorerSvcs-380.0"
+# The kit's top folder (cmake/Version.cmake), the build's beside its dist/.
+. "$(dirname "$kit")/../deliverables.sh"
+root="$work/$TQ_KIT_FOLDER"
 
 # coff_symbols <file>: NumberOfSymbols of the PE file's COFF header (at
 # e_lfanew + 16), read from the bytes themselves. (PointerToSymbolTable
