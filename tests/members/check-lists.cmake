@@ -6,10 +6,11 @@
 # - every "<n> members" in the documents is the number the type library
 #   gives: the members of the interface the sentence names (before the
 #   number, or else after it), or, when it names none, of all the
-#   interfaces the class implements. A published interface's count is the
-#   released one (published.txt): it never changes, so a member added to it
-#   is the published-interface check's to refuse, and the counts of CHANGES.md's
-#   "What never changes" are only ever compared with published.txt;
+#   interfaces the class implements. A published interface's count, also
+#   inside the class's total, is the released one (published.txt): it never
+#   changes, so a member added to it is the published-interface check's to
+#   refuse (check-published.cmake), and the counts of CHANGES.md's "What
+#   never changes" are only ever compared with published.txt;
 # - every "<one, two, ...> [dual] interface(s)" is the number of (dual)
 #   interfaces the class implements.
 #   cmake -DDUMP=<member dump> -DLISTS=<lists.cmake> -DROOT=<folder the
@@ -82,7 +83,6 @@ endfunction()
 include("${LISTS}")
 
 # The counts in the documents.
-list(LENGTH TQREF_NAMES all_members)
 # The published interfaces' sizes as released: "interface <name> <uuid>
 # <base> <attributes> <inherited> <own>".
 file(STRINGS "${PUBLISHED}" published_records REGEX "^interface\t")
@@ -98,6 +98,14 @@ foreach(record IN LISTS published_records)
     math(EXPR published_members "${published_members} + ${own}")
 endforeach()
 get_filename_component(published_file "${PUBLISHED}" NAME)
+# All members: the published interfaces' as released, the others' as built.
+set(all_members ${published_members})
+foreach(interface IN LISTS TQREF_INTERFACES)
+    if(NOT interface IN_LIST published_interfaces)
+        list(LENGTH TQREF_INTERFACE_${interface}_DECLS own)
+        math(EXPR all_members "${all_members} + ${own}")
+    endif()
+endforeach()
 function(members_of out interface)
     if(interface IN_LIST published_interfaces)
         set(${out} ${published_size_${interface}} PARENT_SCOPE)
