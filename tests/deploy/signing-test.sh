@@ -160,11 +160,12 @@ cmp -s "$work/changed.dll" "$work/kit/$folder/x64/TQCExplorerSvcs.dll" && fail "
 verify "$work/changed.dll" && fail "a DLL changed in byte $offset still verifies"
 echo "changed: x64/TQCExplorerSvcs.dll with byte $offset changed: $(grep '^Signature verification' "$work/verify.log")"
 cp "$scratch/dist/$name-x86.msi" "$work/changed.msi"
-offset=$(grep -a -b -o -F '124.0.' "$work/changed.msi" | head -n 1 | cut -d: -f1)
+package_version=$((${TQ_LIBRARY_VERSION%.*} - 256)).${TQ_LIBRARY_VERSION#*.}.
+offset=$(grep -a -b -o -F "$package_version" "$work/changed.msi" | head -n 1 | cut -d: -f1)
 [ -n "$offset" ] || fail "no product version in the x86 package"
-printf '9' | dd of="$work/changed.msi" bs=1 seek=$((offset + 6)) conv=notrunc 2>/dev/null
-verify "$work/changed.msi" && fail "a package changed in byte $((offset + 6)) still verifies"
-echo "changed: $name-x86.msi with byte $((offset + 6)) changed: $(grep '^Signature verification' "$work/verify.log")"
+printf '9' | dd of="$work/changed.msi" bs=1 seek=$((offset + ${#package_version})) conv=notrunc 2>/dev/null
+verify "$work/changed.msi" && fail "a package changed in byte $((offset + ${#package_version})) still verifies"
+echo "changed: $name-x86.msi with byte $((offset + ${#package_version})) changed: $(grep '^Signature verification' "$work/verify.log")"
 
 # Signed again from nothing with the same certificate and time: the same bytes.
 rm -rf "$scratch/dist" "$scratch/deliver" "$scratch/installer"

@@ -34,6 +34,7 @@ awk -v top="    $(basename "$kit")/" '
         n = 0
     }
 ' "$kit/README.md" | sort >"$kit/../listed.txt"
+[ -s "$kit/../listed.txt" ] || missing "README.md shows no file tree under \"    $(basename "$kit")/\", the kit's top folder"
 (cd "$kit" && find . -type f | sed 's|^\./||' | sort) >"$kit/../held.txt"
 comm -23 "$kit/../listed.txt" "$kit/../held.txt" | while read -r path; do echo "KIT PATHS: README.md lists $path, which the kit does not hold"; done
 comm -13 "$kit/../listed.txt" "$kit/../held.txt" | while read -r path; do echo "KIT PATHS: the kit holds $path, which README.md does not list"; done

@@ -14,12 +14,20 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/check-published.cmake)
 file(READ "${DUMP}" dump)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-if(NOT dump MATCHES "library\tTQCExplorerSvcs\t[^\t]+\t([0-9]+)\\.([0-9]+)\t")
+if(NOT dump MATCHES "library\tTQCExplorerSvcs\t[^\t]+\t([0-9]+\\.[0-9]+)\t")
     message(FATAL_ERROR "${DUMP}: no library record")
+endif()
+set(built_version ${CMAKE_MATCH_1})
+# The slips start from the released version (the tree may have raised it
+# already): the dump at that version, as a release is before any change.
+file(READ "${PUBLISHED}" published)
+if(NOT published MATCHES "library\tTQCExplorerSvcs\t[^\t]+\t([0-9]+)\\.([0-9]+)\t")
+    message(FATAL_ERROR "${PUBLISHED}: no library record")
 endif()
 set(major ${CMAKE_MATCH_1})
 set(minor ${CMAKE_MATCH_2})
 math(EXPR raised "${minor} + 1")
+string(REPLACE "\t${built_version}\t" "\t${major}.${minor}\t" dump "${dump}")
 
 # The dump's records that a change of the IDL would add or alter.
 set(added_member "member\tITQCExplorerServices\t45\tAddedMember\t0x60020149\tmethod\tHRESULT\tAdded\nparam\tpWorkspace\tIDispatch*\tin\n")
