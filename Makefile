@@ -4,8 +4,10 @@
 BUILD := build
 # The demo's width: x86 (build/bin) or x64 (build/bin64).
 ARCH := x86
-# The last field of the library's file version (and of the packages' version).
-BUILD_NUMBER := 320
+# The last field of the library's file version (and of the packages' version
+# and the delivered files' names); empty for the release's, which
+# cmake/Version.cmake sets.
+BUILD_NUMBER :=
 
 .PHONY: all setup configure build dist test test-stress demo bench fuzz explorer screenshots reproducible clean
 
@@ -41,7 +43,7 @@ dist: build
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -P kit/symbols.cmake
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -DX64=$(CURDIR)/$(BUILD)/x64 \
 		-DBIN=$(CURDIR)/$(BUILD)/bin -DBIN64=$(CURDIR)/$(BUILD)/bin64 $(SIGNING) -P kit/installer.cmake
-	@cmake -DBUILD=$(CURDIR)/$(BUILD) -P kit/checksums.cmake
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD) -P kit/checksums.cmake
 
 test: dist
 	@sh cmake/run-in-prefix.sh sh cmake/run-tests.sh

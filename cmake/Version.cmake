@@ -1,11 +1,84 @@
-# The library's version numbers and how the installer packages derive
-# theirs (CHANGES.md, "What the numbers mean", says the same for readers).
+# The library's version numbers, the deliverables' names and how the
+# installer packages derive their version (CHANGES.md, "What the numbers
+# mean", says the same for readers). Usable from a project and from scripts
+# run with cmake -P.
 #
-# The file version is 380.0.0.<build number>: the type library's version,
-# 0, and the build number, a build setting (make BUILD_NUMBER=<n>, 320 for
-# the release). The assembly identity that clients' application manifests
-# name keeps the release's number, whatever the build.
+# The type library's version (major.minor) is written once, in the IDL
+# (`version(...)` of the library); everything else reads it from there. The
+# file version is <major>.<minor>.0.<build number>; the build number is a
+# build setting (make BUILD_NUMBER=<n>) whose default is the one below, the
+# release's. The assembly identity that clients' application manifests name
+# keeps the release's number, whatever the build.
 set(TQ_RELEASE_BUILD_NUMBER 320)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Registration.cmake)
+set(TQ_VERSION_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# tq_library_version(<major out> <minor out>): the type library's version, from the IDL.
+function(tq_library_version major minor)
+    tq_idl_version(idl_major idl_minor ${TQ_VERSION_DIR}/../userservices/tqcexplorersvcs/server/TQCExplorerSvcs.idl
+                   TQCExplorerSvcs)
+    set(${major} ${idl_major} PARENT_SCOPE)
+    set(${minor} ${idl_minor} PARENT_SCOPE)
+endfunction()
+
+# tq_file_version(<out> <build number>): the DLL's file version, 380.0.0.320.
+function(tq_file_version out build_number)
+    tq_library_version(major minor)
+    set(${out} ${major}.${minor}.0.${build_number} PARENT_SCOPE)
+endfunction()
+
+# tq_kit_folder(<out>): the kit archive's one top folder, TQCExplorerSvcs-380.0:
+# the library's version only, so that documents and client build files that
+# name the unpacked kit hold for every build of a version.
+function(tq_kit_folder out)
+    tq_library_version(major minor)
+    set(${out} TQCExplorerSvcs-${major}.${minor} PARENT_SCOPE)
+endfunction()
+
+# tq_deliverable_name(<out> <build number>): the stem of every delivered
+# file's name, TQCExplorerSvcs-380.0.320: the kit <stem>.zip, the symbols
+# <stem>-symbols.zip, the packages <stem>-x86.msi and <stem>-x64.msi. The
+# build number is in it, so the files of two builds never share a name.
+function(tq_deliverable_name out build_number)
+    tq_library_version(major minor)
+    set(${out} TQCExplorerSvcs-${major}.${minor}.${build_number} PARENT_SCOPE)
+endfunction()
+
+# tq_tree_build_number(<out> <build tree>): the build number a configured
+# tree was built with, for the scripts make dist runs.
+function(tq_tree_build_number out tree)
+    load_cache(${tree} READ_WITH_PREFIX cache_ TQ_BUILD_NUMBER)
+    if("${cache_TQ_BUILD_NUMBER}" STREQUAL "")
+        message(FATAL_ERROR "${tree} holds no build number; build first (make)")
+    endif()
+    set(${out} ${cache_TQ_BUILD_NUMBER} PARENT_SCOPE)
+endfunction()
+
+# tq_write_version_files(<generated folder> <shell file> <build number>):
+# the version for the C++ code and resources (libraryversion.h) and the
+# deliverables' names for the shell tests (<shell file>: TQ_LIBRARY_VERSION,
+# TQ_BUILD_NUMBER, TQ_KIT_FOLDER, TQ_DELIVERABLE_NAME and the function
+# tq_deliverable_name <build number>). Written only when they change.
+function(tq_write_version_files generated shell build_number)
+    tq_library_version(major minor)
+    tq_kit_folder(folder)
+    tq_deliverable_name(name ${build_number})
+    file(CONFIGURE OUTPUT ${generated}/libraryversion.h @ONLY CONTENT [=[
+// The type library's version, read from the IDL by cmake/Version.cmake.
+#pragma once
+#define TQ_LIBRARY_MAJOR @major@
+#define TQ_LIBRARY_MINOR @minor@
+]=])
+    file(CONFIGURE OUTPUT ${shell} @ONLY CONTENT [=[
+# The version and the deliverables' names of this build (cmake/Version.cmake).
+TQ_LIBRARY_VERSION=@major@.@minor@
+TQ_BUILD_NUMBER=@build_number@
+TQ_KIT_FOLDER=@folder@
+TQ_DELIVERABLE_NAME=@name@
+tq_deliverable_name() { echo "TQCExplorerSvcs-@major@.@minor@.$1"; }
+]=])
+endfunction()
 
 # tq_package_version(<out> <file version>): the packages' ProductVersion.
 # Windows Installer reads a ProductVersion as major.minor.build with at most

@@ -2,11 +2,16 @@
 # Configures the two build trees once: build/ for 32 bits (DLLs and programs
 # in build/bin) and build/x64 for 64 bits (in build/bin64), from the same
 # sources. The 32-bit tree's CTest runs the 64-bit tree's tests as well.
-# configure.sh [<build number>]: the file version's last field (320 unless
-# given); a tree built with another number is configured again with it.
+# configure.sh [<build number>]: the file version's last field (the
+# release's, TQ_RELEASE_BUILD_NUMBER in cmake/Version.cmake, unless given);
+# a tree built with another number is configured again with it.
 set -e
-build_number=${1:-320}
 cd "$(dirname "$0")/.."
+build_number=${1:-$(sed -n 's/^set(TQ_RELEASE_BUILD_NUMBER \([0-9][0-9]*\))$/\1/p' cmake/Version.cmake)}
+if [ -z "$build_number" ]; then
+    echo "configure: cmake/Version.cmake sets no TQ_RELEASE_BUILD_NUMBER" >&2
+    exit 1
+fi
 root_dir=$(pwd)
 if [ ! -f build/build.ninja ]; then
     echo "configure: configuring the 32-bit build in build/"

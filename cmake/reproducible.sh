@@ -27,14 +27,16 @@ echo "reproducible: building commit $commit again in $copy"
 git clone -q --no-hardlinks "$root_dir" "$copy" && git -C "$copy" checkout -q "$commit" || { differ=1; exit 1; }
 make -C "$copy" dist || { differ=1; exit 1; }
 
+# The delivered files' names (cmake/Version.cmake).
+. build/deliverables.sh
 files="bin/TQCExplorerSvcs.dll bin64/TQCExplorerSvcs.dll bin/TQStandIns.dll bin64/TQStandIns.dll
        bin/TQDatasheetClient.exe bin64/TQDatasheetClient.exe bin/TQExplorer.exe bin64/TQExplorer.exe
        generated/TQCExplorerSvcs.tlb x64/generated/TQCExplorerSvcs.tlb
        kit-include/TQCExplorerSvcs.h kit-include/TQCExplorerSvcs_i.c
        kit-include/OutsideContract.h kit-include/OutsideContract_i.c
        kit-include/standins/TQStandIns.h kit-include/standins/TQStandIns_i.c
-       dist/TQCExplorerSvcs-380.0.zip dist/TQCExplorerSvcs-380.0-x86.msi dist/TQCExplorerSvcs-380.0-x64.msi
-       dist/TQCExplorerSvcs-380.0-symbols.zip"
+       dist/$TQ_DELIVERABLE_NAME.zip dist/$TQ_DELIVERABLE_NAME-x86.msi dist/$TQ_DELIVERABLE_NAME-x64.msi
+       dist/$TQ_DELIVERABLE_NAME-symbols.zip"
 for file in $files; do
     first=$(sha256sum <"build/$file" | cut -c1-64)
     second=$(sha256sum <"$copy/build/$file" | cut -c1-64)

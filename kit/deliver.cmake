@@ -5,11 +5,12 @@
 # link (.gnu_debuglink, the name and checksum of its debug file) and the
 # build identifier the linker gave it, and signed when SIGN_PKCS12 and
 # SIGN_PASSWORD_FILE are given (kit/Signing.cmake). Writes them into
-# build/deliver/TQCExplorerSvcs-380.0/<kit folder>/ and their debug files
-# (<file>.debug) into build/deliver/symbols/TQCExplorerSvcs-380.0/<kit folder>/,
+# build/deliver/<kit's top folder>/<kit folder>/ and their debug files
+# (<file>.debug) into build/deliver/symbols/<kit's top folder>/<kit folder>/,
 # and each delivered file with the PDB the linker wrote beside it into the
-# symbol store build/deliver/symbols/TQCExplorerSvcs-380.0/symbols/
-# (kit/symbolstore.cmake).
+# symbol store build/deliver/symbols/<kit's top folder>/symbols/
+# (kit/symbolstore.cmake); the top folder is TQCExplorerSvcs-380.0
+# (cmake/Version.cmake).
 # Everything is made in a scratch folder first and takes the place of the
 # previous files only when all of it succeeded, so a failure (a wrong
 # password, say) leaves no file half made; files whose bytes did not change
@@ -23,7 +24,10 @@ include(${SOURCE}/cmake/SourceDate.cmake)
 tq_source_date(${SOURCE} source_date)
 include(${SOURCE}/kit/symbolstore.cmake)
 
-set(name TQCExplorerSvcs-380.0)
+include(${SOURCE}/cmake/Version.cmake)
+tq_kit_folder(name)
+tq_tree_build_number(build_number ${BUILD})
+tq_deliverable_name(deliverable ${build_number})
 set(deliver ${BUILD}/deliver)
 # <kit folder>|<built file>|<binutils of its width>
 set(files
@@ -90,13 +94,9 @@ file(GLOB_RECURSE stored RELATIVE ${deliver} ${deliver}/symbols/${name}/symbols/
 foreach(file IN LISTS stored)
     if(NOT EXISTS ${scratch}/${file})
         file(REMOVE ${deliver}/${file})
-        file(REMOVE ${BUILD}/dist/${name}-symbols.zip)
+        file(REMOVE ${BUILD}/dist/${deliverable}-symbols.zip)
     endif()
 endforeach()
-# The release's folder, for kit/symbols.cmake.
-file(WRITE ${deliver}/symbols/release.txt.new "${name}\n")
-file(COPY_FILE ${deliver}/symbols/release.txt.new ${deliver}/symbols/release.txt ONLY_IF_DIFFERENT)
-file(REMOVE ${deliver}/symbols/release.txt.new)
 file(REMOVE_RECURSE ${scratch})
 if(sign)
     message("dist: the programs and DLLs signed with ${SIGN_PKCS12}")

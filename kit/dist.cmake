@@ -1,9 +1,13 @@
-# Packs the client kit: build/dist/TQCExplorerSvcs-380.0.zip with one top
-# folder holding both widths' DLLs and type libraries, the include files, the
+# Packs the client kit: build/dist/<deliverable name>.zip
+# (TQCExplorerSvcs-380.0.320.zip, cmake/Version.cmake) with one top folder,
+# TQCExplorerSvcs-380.0, holding both widths' DLLs and type libraries, the include files, the
 # stand-ins, the samples, the reference and the kit's README.
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -DX64=<64-bit tree>
 #       -DBIN=<build/bin> -DBIN64=<build/bin64> -P kit/dist.cmake
-set(name TQCExplorerSvcs-380.0)
+include(${SOURCE}/cmake/Version.cmake)
+tq_kit_folder(name)
+tq_tree_build_number(build_number ${BUILD})
+tq_deliverable_name(deliverable ${build_number})
 set(stage ${BUILD}/dist/${name})
 # The programs and DLLs as delivered: stripped, and signed when asked
 # (kit/deliver.cmake makes them).
@@ -46,7 +50,7 @@ list(APPEND folders cmake)
 set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)
 
 # Nothing to do when the archive is newer than every file it holds.
-set(zip ${BUILD}/dist/${name}.zip)
+set(zip ${BUILD}/dist/${deliverable}.zip)
 set(current TRUE)
 foreach(folder IN LISTS folders)
     foreach(file IN LISTS ${folder})
@@ -95,11 +99,11 @@ list(SORT entries)
 list(JOIN entries "\n" entry_list)
 file(WRITE ${BUILD}/dist/entries.txt "${entry_list}\n")
 execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${entries} WORKING_DIRECTORY ${BUILD}/dist)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D ${name}.zip -@
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D ${deliverable}.zip -@
     INPUT_FILE ${BUILD}/dist/entries.txt WORKING_DIRECTORY ${BUILD}/dist RESULT_VARIABLE rc)
 file(REMOVE ${BUILD}/dist/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the archive could not be written")
 endif()
 file(REMOVE_RECURSE ${stage})
-message("dist: build/dist/${name}.zip")
+message("dist: build/dist/${deliverable}.zip")

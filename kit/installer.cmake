@@ -1,5 +1,6 @@
 # Writes the per-machine installer packages of both widths,
-# build/dist/TQCExplorerSvcs-380.0-x86.msi and -x64.msi, with wixl. Each
+# build/dist/<deliverable name>-x86.msi and -x64.msi (cmake/Version.cmake:
+# TQCExplorerSvcs-380.0.320-x86.msi), with wixl. Each
 # installs its width's DLL and type library into the program files folder
 # of its width and writes, as registry rows, what DllRegisterServer of that
 # width writes: the rows of the registry script (with the replacement values
@@ -79,11 +80,10 @@ tq_idl_version(major minor ${idl} TQCExplorerSvcs)
 tq_idl_helpstring(library_text ${idl} library TQCExplorerSvcs)
 tq_idl_dual_interfaces(dual_interfaces ${idl})
 # The build number the trees were built with (make BUILD_NUMBER=<n>).
-load_cache(${BUILD} READ_WITH_PREFIX cache_ TQ_BUILD_NUMBER)
-if("${cache_TQ_BUILD_NUMBER}" STREQUAL "")
-    message(FATAL_ERROR "${BUILD} holds no build number; build first (make)")
-endif()
-tq_rc_file_version(file_version ${rc} ${cache_TQ_BUILD_NUMBER})
+tq_tree_build_number(build_number ${BUILD})
+tq_file_version(file_version ${build_number})
+tq_kit_folder(kit_folder)
+tq_deliverable_name(deliverable ${build_number})
 tq_package_version(product_version ${file_version})
 file(STRINGS ${rc} company REGEX "VALUE \"CompanyName\"")
 string(REGEX REPLACE ".*\"CompanyName\", \"([^\"]*)\".*" "\\1" company "${company}")
@@ -136,7 +136,7 @@ foreach(width x86 x64)
         set(platform win64)
         set(win64 " Win64=\"yes\"")
     endif()
-    set(dll ${BUILD}/deliver/TQCExplorerSvcs-${major}.${minor}/${width}/TQCExplorerSvcs.dll)
+    set(dll ${BUILD}/deliver/${kit_folder}/${width}/TQCExplorerSvcs.dll)
     if(NOT EXISTS ${dll} AND NOT WIX_FRAGMENTS)
         message(FATAL_ERROR "the package needs ${dll} (kit/deliver.cmake makes it)")
     endif()
@@ -146,7 +146,7 @@ foreach(width x86 x64)
     set(tlb ${tree}/generated/TQCExplorerSvcs.tlb)
     # wixl takes its files by paths relative to where it runs.
     set(stage ${BUILD}/installer)
-    set(msi ${BUILD}/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi)
+    set(msi ${BUILD}/dist/${deliverable}-${width}.msi)
     if(NOT WIX_FRAGMENTS AND EXISTS ${msi} AND NOT ${dll} IS_NEWER_THAN ${msi} AND NOT ${tlb} IS_NEWER_THAN ${msi}
        AND NOT ${rgs} IS_NEWER_THAN ${msi} AND NOT ${idl} IS_NEWER_THAN ${msi}
        AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${msi} AND NOT ${SOURCE}/cmake/Version.cmake IS_NEWER_THAN ${msi}
@@ -271,7 +271,7 @@ ${progids_64}      </Component>\n")
            Version=\"${product_version}\" Manufacturer=\"${company}\" Language=\"1033\">
     <Package Id=\"${package_code}\" InstallerVersion=\"200\" Compressed=\"yes\" InstallScope=\"perMachine\"
              Description=\"TQCExplorerSvcs ${major}.${minor} (${width})\" Manufacturer=\"${company}\"/>
-    <MajorUpgrade DowngradeErrorMessage=\"TQCExplorerSvcs ${major}.${minor} (${width}) of a later build is already installed; remove it first to install build ${cache_TQ_BUILD_NUMBER}.\"/>
+    <MajorUpgrade DowngradeErrorMessage=\"TQCExplorerSvcs ${major}.${minor} (${width}) of a later build is already installed; remove it first to install build ${build_number}.\"/>
     <Media Id=\"1\" Cabinet=\"TQCExplorerSvcs.cab\" EmbedCab=\"yes\"/>
     <Property Id=\"ARPCONTACT\" Value=\"${company}\"/>
     <Property Id=\"ARPHELPLINK\" Value=\"${HELP_LINK}\"/>
@@ -333,5 +333,5 @@ ${interfaces_refs}${wine_ref}    </Feature>
         tq_sign(${msi} ${msi}.signed ${msi})
         file(RENAME ${msi}.signed ${msi})
     endif()
-    message("dist: build/dist/TQCExplorerSvcs-${major}.${minor}-${width}.msi")
+    message("dist: build/dist/${deliverable}-${width}.msi")
 endforeach()

@@ -1,19 +1,19 @@
 # Packs what kit/deliver.cmake made for debuggers into
-# build/dist/<release>-symbols.zip, under the release's folder as the kit's
-# archive has it: the DWARF debug files of the delivered programs and DLLs in
-# the kit's folders (for the GNU tools, beside each file when unpacked over
-# the kit) and the symbol store of their PDBs and the files themselves
+# build/dist/<deliverable name>-symbols.zip (cmake/Version.cmake:
+# TQCExplorerSvcs-380.0.320-symbols.zip), under the kit's top folder as the
+# kit's archive has it: the DWARF debug files of the delivered programs and
+# DLLs in the kit's folders (for the GNU tools, beside each file when unpacked
+# over the kit) and the symbol store of their PDBs and the files themselves
 # (symbols/), dated and ordered as the kit's archive is, so the same commit
-# gives the same archive. The release's folder is the one deliver.cmake
-# named (build/deliver/symbols/release.txt).
+# gives the same archive.
 # cmake -DSOURCE=<repository> -DBUILD=<32-bit tree> -P kit/symbols.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${SOURCE}/cmake/Version.cmake)
+tq_kit_folder(name)
+tq_tree_build_number(build_number ${BUILD})
+tq_deliverable_name(deliverable ${build_number})
 set(symbols ${BUILD}/deliver/symbols)
-if(NOT EXISTS ${BUILD}/deliver/symbols/release.txt)
-    message(FATAL_ERROR "${BUILD}/deliver/symbols/release.txt is missing (kit/deliver.cmake writes it)")
-endif()
-file(STRINGS ${BUILD}/deliver/symbols/release.txt name LIMIT_COUNT 1)
-set(zip ${BUILD}/dist/${name}-symbols.zip)
+set(zip ${BUILD}/dist/${deliverable}-symbols.zip)
 file(GLOB_RECURSE debug_files RELATIVE ${symbols} ${symbols}/${name}/*.debug)
 file(GLOB_RECURSE stored RELATIVE ${symbols} ${symbols}/${name}/symbols/*)
 if(NOT debug_files OR NOT stored)
@@ -44,4 +44,4 @@ file(REMOVE ${symbols}/entries.txt)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the symbols archive could not be written")
 endif()
-message("dist: build/dist/${name}-symbols.zip")
+message("dist: build/dist/${deliverable}-symbols.zip")

@@ -20,7 +20,8 @@ arch=x86 program_files=ProgramFilesFolder common_files='C:\Program Files (x86)\C
 unix_common="$WINEPREFIX/drive_c/$( [ $bits = 64 ] && echo 'Program Files' || echo 'Program Files (x86)')/Common Files/TQCExplorerSvcs"
 
 # The kit as a client developer unpacks it, and the kit's own packages.
-kit_archive=$(ls "$dist"/*.zip | grep -v -e '-symbols\.zip$' | head -n 1)
+. "$dist/../deliverables.sh"
+kit_archive="$dist/$TQ_DELIVERABLE_NAME.zip"
 (cd "$work" && unzip -q "$kit_archive") || fail "cannot unpack $kit_archive"
 kit=$(cd "$work" && ls -d */wix/ 2>/dev/null | head -n 1 | sed 's|/wix/$||')
 [ -n "$kit" ] || fail "the kit in $kit_archive has no wix/ folder"
@@ -65,7 +66,7 @@ EOF
 client ClientOne 3D1E7A40-0B5C-4F29-8A63-C4E2F1D09A01
 client ClientTwo 3D1E7A40-0B5C-4F29-8A63-C4E2F1D09A02
 echo "$arch: two client packages built with wixl from the kit's fragment"
-sh "$(dirname "$0")/component-rules.sh" "$work/ClientOne.msi" "$work/ClientTwo.msi" "$dist"/*-x86.msi "$dist"/*-x64.msi ||
+sh "$(dirname "$0")/component-rules.sh" "$work/ClientOne.msi" "$work/ClientTwo.msi" "$dist/$TQ_DELIVERABLE_NAME-x86.msi" "$dist/$TQ_DELIVERABLE_NAME-x64.msi" ||
     fail "the fragment's components break the component rules"
 
 for w in 32 64; do regsvr $w "$work/probe$w/TQStandIns.dll"; done

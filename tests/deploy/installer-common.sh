@@ -2,7 +2,10 @@
 # width's program files folder, msiexec and regsvr32 of either width, the
 # activation probe of either width with the stand-ins beside it, and the
 # machine's classes without the parent keys Windows Installer leaves.
-# Usage: bin_32=<build/bin> bin_64=<build/bin64>; . installer-common.sh
+# Usage: bin_32=<build/bin> bin_64=<build/bin64>; . <build>/deliverables.sh; . installer-common.sh
+# The type library's version key, hexadecimal as registration writes it
+# (380.0 gives 17c.0).
+typelib_version_key=$(printf '%x.%x' "${TQ_LIBRARY_VERSION%.*}" "${TQ_LIBRARY_VERSION#*.}")
 folder_32="$WINEPREFIX/drive_c/Program Files (x86)/TQCExplorerSvcs"
 folder_64="$WINEPREFIX/drive_c/Program Files/TQCExplorerSvcs"
 windows_folder_32='C:\Program Files (x86)\TQCExplorerSvcs' windows_folder_64='C:\Program Files\TQCExplorerSvcs'
@@ -94,7 +97,7 @@ expected_registration() {
         printf '%s\n' "$class_view\\CLSID\\$clsid\\InprocServer32|ThreadingModel|Apartment"
         printf '%s\n' "$class_view\\CLSID\\$clsid\\TypeLib|@|$libid"
         for typelib in Typelib Wow6432Node\\TypeLib; do
-            key="$classes_root\\$typelib\\$libid\\17c.0"
+            key="$classes_root\\$typelib\\$libid\\$typelib_version_key"
             printf '%s\n' "$key|@|TQCExplorerSvcs Version 38.0"
             printf '%s\n' "$key\\FLAGS|@|8"
             printf '%s\n' "$key\\HELPDIR||"
@@ -106,7 +109,7 @@ expected_registration() {
             printf '%s\n' "$key\\ProxyStubClsid|@|{00020424-0000-0000-C000-000000000046}"
             printf '%s\n' "$key\\ProxyStubClsid32|@|{00020424-0000-0000-C000-000000000046}"
             printf '%s\n' "$key\\TypeLib|@|$libid"
-            printf '%s\n' "$key\\TypeLib|Version|17c.0"
+            printf '%s\n' "$key\\TypeLib|Version|$typelib_version_key"
         done
     } | awk -F'|' '
         # Every key and the keys above it up to the classes, then the value.

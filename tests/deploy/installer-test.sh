@@ -17,7 +17,10 @@ set -u
 work=$1 bin_32=$2 bin_64=$3 wine64=$4 dist=$5 build_number=$6
 . "$(dirname "$0")/deploy-common.sh"
 
-package_32=TQCExplorerSvcs-380.0-x86.msi package_64=TQCExplorerSvcs-380.0-x64.msi
+# The version and the delivered files' names (cmake/Version.cmake).
+. "$dist/../deliverables.sh"
+major=${TQ_LIBRARY_VERSION%.*} minor=${TQ_LIBRARY_VERSION#*.}
+package_32=$(tq_deliverable_name $build_number)-x86.msi package_64=$(tq_deliverable_name $build_number)-x64.msi
 cp "$dist/$package_32" "$dist/$package_64" "$work/" || fail "no packages in $dist (make dist)"
 . "$(dirname "$0")/installer-common.sh"
 
@@ -35,13 +38,14 @@ for width in 32 64; do
     [ $width = 64 ] && arch=x64
     echo "$arch package"
     # Windows Installer's major field is at most 255: 380 - 256.
+    expected=$((major - 256)).$minor.$build_number
     version=$(msiinfo export "$work/$package" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')
-    [ "$version" = "124.0.$build_number" ] || fail "$arch: ProductVersion '$version', 124.0.$build_number expected"
+    [ "$version" = "$expected" ] || fail "$arch: ProductVersion '$version', $expected expected"
     msiexec $width /i $package
     [ $rc = 0 ] || fail "msiexec /i $package: $rc"
     # The installed product's version as Windows Installer packs it: major
     # in the top byte, minor in the next, the build in the low 16 bits.
-    recorded=$(printf 'dword:%08x' $(((124 << 24) + build_number)))
+    recorded=$(printf 'dword:%08x' $((((major - 256) << 24) + (minor << 16) + build_number)))
     classes_of_products "$work/product.txt"
     grep -q -E '\\Classes\\Installer\\Products\\[0-9A-F]+\] "Version"='"$recorded"'$' "$work/product.txt" ||
         fail "$arch: the installed product does not record version $recorded: $(grep '"Version"=' "$work/product.txt")"

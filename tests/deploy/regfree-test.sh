@@ -62,10 +62,13 @@ for width in 32 64; do
     mkdir -p "$bad"
     cp "$bin/tqc_activationprobe_plain.exe" "$bad/probe.exe"
     # A manifest naming a version that is not there: no activation context.
-    sed 's/version="380.0.0.320"/version="380.0.0.321"/' "$samples/regfree/client-$arch.manifest" >"$bad/probe.exe.manifest"
+    # (The version the sample names with another build number: one more digit.)
+    sed -E 's/(name="TQCExplorerSvcs" version="[0-9.]+)"/\19"/' "$samples/regfree/client-$arch.manifest" >"$bad/probe.exe.manifest"
+    wrong=$(sed -n -E 's/.*name="TQCExplorerSvcs" version="([0-9.]+)".*/\1/p' "$bad/probe.exe.manifest")
+    cmp -s "$samples/regfree/client-$arch.manifest" "$bad/probe.exe.manifest" && fail "$arch: no version changed in the manifest"
     cp "$bin/TQCExplorerSvcs.dll" "$bin/TQStandIns.dll" "$bad/"
     run $width "$bad" ./probe.exe
-    expect "$arch manifest naming version 380.0.0.321" "$unreached"
+    expect "$arch manifest naming version $wrong" "$unreached"
     eval other_bin=\$bin_$((96 - width))
     cp "$samples/regfree/client-$arch.manifest" "$bad/probe.exe.manifest"
     cp "$other_bin/TQCExplorerSvcs.dll" "$other_bin/TQStandIns.dll" "$bad/"

@@ -15,7 +15,9 @@ fail() { echo "FAILED: $*"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/certs" || exit 1
 # The scratch build is removed when the test passes, kept when it fails.
 trap 'status=$?; if [ $status = 0 ]; then rm -rf "$work"; else echo "the test'"'"'s folder is kept: $work"; fi; exit $status' EXIT
-name=TQCExplorerSvcs-380.0
+# The delivered files' names and the kit's top folder (cmake/Version.cmake).
+. "$build_dir/deliverables.sh"
+name=$TQ_DELIVERABLE_NAME folder=$TQ_KIT_FOLDER
 
 # The authority, the signing certificate and its PKCS#12 file.
 certs="$work/certs"
@@ -95,7 +97,7 @@ unsigned_files() {
                 standins/x86/TQExplorer.exe standins/x64/TQExplorer.exe; do
         case $file in *x64*) tools=x86_64-w64-mingw32 built=$bin_64 ;; *) tools=i686-w64-mingw32 built=$bin_32 ;; esac
         SOURCE_DATE_EPOCH=0 $tools-strip --strip-all -o "$work/built.bin" "$built/$(basename "$file")" &&
-            SOURCE_DATE_EPOCH=0 $tools-objcopy --remove-section .gnu_debuglink "$kit_folder/$name/$file" "$work/kit.bin" ||
+            SOURCE_DATE_EPOCH=0 $tools-objcopy --remove-section .gnu_debuglink "$kit_folder/$folder/$file" "$work/kit.bin" ||
             fail "unsigned, $file cannot be compared with $built/$(basename "$file")"
         cmp -s "$work/built.bin" "$work/kit.bin" || fail "unsigned, $file is not $built/$(basename "$file") stripped"
     done
@@ -149,26 +151,27 @@ for arch in x86 x64; do
         fail "the $arch package does not unpack"
     dll=$(find "$work/packages/$arch" -name TQCExplorerSvcs.dll)
     [ -n "$dll" ] && verify "$dll" || fail "the DLL inside the $arch package does not verify"
-    cmp -s "$dll" "$work/kit/$name/$arch/TQCExplorerSvcs.dll" || fail "the $arch package holds another DLL than the kit"
+    cmp -s "$dll" "$work/kit/$folder/$arch/TQCExplorerSvcs.dll" || fail "the $arch package holds another DLL than the kit"
     echo "signed: the DLL inside the $arch package verifies and is the kit's"
 done
 
 # One byte changed: in the middle of a DLL, and in the product version a
 # package's string pool holds.
-cp "$work/kit/$name/x64/TQCExplorerSvcs.dll" "$work/changed.dll"
+cp "$work/kit/$folder/x64/TQCExplorerSvcs.dll" "$work/changed.dll"
 size=$(wc -c <"$work/changed.dll")
 offset=$((size / 2))
 byte=$(od -A n -t u1 -j $offset -N 1 "$work/changed.dll" | tr -d ' ')
 printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$work/changed.dll" bs=1 seek=$offset conv=notrunc 2>/dev/null
-cmp -s "$work/changed.dll" "$work/kit/$name/x64/TQCExplorerSvcs.dll" && fail "the DLL did not change"
+cmp -s "$work/changed.dll" "$work/kit/$folder/x64/TQCExplorerSvcs.dll" && fail "the DLL did not change"
 verify "$work/changed.dll" && fail "a DLL changed in byte $offset still verifies"
 echo "changed: x64/TQCExplorerSvcs.dll with byte $offset changed: $(grep '^Signature verification' "$work/verify.log")"
 cp "$scratch/dist/$name-x86.msi" "$work/changed.msi"
-offset=$(grep -a -b -o -F '124.0.' "$work/changed.msi" | head -n 1 | cut -d: -f1)
+package_version=$((${TQ_LIBRARY_VERSION%.*} - 256)).${TQ_LIBRARY_VERSION#*.}.
+offset=$(grep -a -b -o -F "$package_version" "$work/changed.msi" | head -n 1 | cut -d: -f1)
 [ -n "$offset" ] || fail "no product version in the x86 package"
-printf '9' | dd of="$work/changed.msi" bs=1 seek=$((offset + 6)) conv=notrunc 2>/dev/null
-verify "$work/changed.msi" && fail "a package changed in byte $((offset + 6)) still verifies"
-echo "changed: $name-x86.msi with byte $((offset + 6)) changed: $(grep '^Signature verification' "$work/verify.log")"
+printf '9' | dd of="$work/changed.msi" bs=1 seek=$((offset + ${#package_version})) conv=notrunc 2>/dev/null
+verify "$work/changed.msi" && fail "a package changed in byte $((offset + ${#package_version})) still verifies"
+echo "changed: $name-x86.msi with byte $((offset + ${#package_version})) changed: $(grep '^Signature verification' "$work/verify.log")"
 
 # Signed again from nothing with the same certificate and time: the same bytes.
 rm -rf "$scratch/dist" "$scratch/deliver" "$scratch/installer"
@@ -191,7 +194,7 @@ for case in "missing certificate|SIGN_PKCS12=$certs/none.p12 SIGN_PASSWORD_FILE=
     tr '\n' ' ' <"$work/bad.log" | tr -s ' ' | grep -q -F "$message" || { cat "$work/bad.log"; fail "$what: no message '$message'"; }
     hashes "$work/bad.sha256"
     cmp -s "$work/signed.sha256" "$work/bad.sha256" || { diff "$work/signed.sha256" "$work/bad.sha256"; fail "$what: files changed"; }
-    [ -z "$(ls "$scratch/deliver" | grep -v -x -e "$name" -e symbols)" ] || fail "$what: left $(ls "$scratch/deliver")"
+    [ -z "$(ls "$scratch/deliver" | grep -v -x -e "$folder" -e symbols)" ] || fail "$what: left $(ls "$scratch/deliver")"
     echo "refused: $what: '$message', every file as it was"
 done
 echo "SIGNING OK"

@@ -23,10 +23,11 @@ work=$(mktemp -d /tmp/tq-symbols-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 (cd "$work" && cmake -E tar xf "$kit" && cmake -E tar xf "$symbols") || fail "the archives do not unpack"
-release=$(cmake -E tar tf "$kit" | head -n 1 | cut -d/ -f1)
-root="$work/$release"
+# The kit's top folder (cmake/Version.cmake), the build's beside its dist/.
+. "$(dirname "$kit")/../deliverables.sh"
+root="$work/$TQ_KIT_FOLDER"
 store="$root/symbols"
-[ -d "$store" ] || fail "the symbols archive has no symbol store $release/symbols/"
+[ -d "$store" ] || fail "the symbols archive has no symbol store $TQ_KIT_FOLDER/symbols/"
 llvm=/usr/lib/llvm-16/bin
 [ -x $llvm/llvm-pdbutil ] && [ -x $llvm/llvm-symbolizer ] || fail "llvm-16 is missing (make setup installs it)"
 command -v i686-w64-mingw32-gdb >/dev/null && command -v x86_64-w64-mingw32-gdb >/dev/null ||

@@ -16,24 +16,34 @@ set -u
 mode=$1 work=$2 source_dir=$3 build_dir=$4 x64_dir=$5 bin_32=$6 bin_64=$7 wine64=$8 next_32=$9 next_64=${10}
 next_number=${11}
 . "$(dirname "$0")/deploy-common.sh"
-package_32=TQCExplorerSvcs-380.0-x86.msi package_64=TQCExplorerSvcs-380.0-x64.msi
 this_number=$((next_number - 1))
+# The version and the delivered files' names (cmake/Version.cmake); each
+# build's packages are copied here under one name of their own folder.
+. "$build_dir/deliverables.sh"
+major=${TQ_LIBRARY_VERSION%.*} minor=${TQ_LIBRARY_VERSION#*.}
+package_32=TQCExplorerSvcs-x86.msi package_64=TQCExplorerSvcs-x64.msi
 
 # This build's packages and DLLs as delivered, and the next build's packages
 # from a build folder that holds what kit/installer.cmake reads: the type
 # libraries, the delivered DLLs and the build number.
 mkdir -p "$work/$this_number" "$work/$next_number"
-cp "$build_dir/dist/$package_32" "$build_dir/dist/$package_64" "$work/$this_number/" || fail "no packages (make dist)"
-dll_this_32="$build_dir/deliver/TQCExplorerSvcs-380.0/x86/TQCExplorerSvcs.dll"
-dll_this_64="$build_dir/deliver/TQCExplorerSvcs-380.0/x64/TQCExplorerSvcs.dll"
+# packages <dist folder> <build number> <into>: that build's packages, by the names it delivers them under.
+packages() {
+    stem=$(tq_deliverable_name $2)
+    cp "$1/$stem-x86.msi" "$3/$package_32" && cp "$1/$stem-x64.msi" "$3/$package_64" ||
+        fail "no packages $stem-x86.msi and $stem-x64.msi in $1"
+}
+packages "$build_dir/dist" $this_number "$work/$this_number"
+dll_this_32="$build_dir/deliver/$TQ_KIT_FOLDER/x86/TQCExplorerSvcs.dll"
+dll_this_64="$build_dir/deliver/$TQ_KIT_FOLDER/x64/TQCExplorerSvcs.dll"
 next="$work/nextbuild"
-mkdir -p "$next/x64" "$next/deliver/TQCExplorerSvcs-380.0/x86" "$next/deliver/TQCExplorerSvcs-380.0/x64"
+mkdir -p "$next/x64" "$next/deliver/$TQ_KIT_FOLDER/x86" "$next/deliver/$TQ_KIT_FOLDER/x64"
 ln -s "$build_dir/generated" "$next/generated" && ln -s "$x64_dir/generated" "$next/x64/generated"
-cp "$next_32" "$next/deliver/TQCExplorerSvcs-380.0/x86/" && cp "$next_64" "$next/deliver/TQCExplorerSvcs-380.0/x64/"
+cp "$next_32" "$next/deliver/$TQ_KIT_FOLDER/x86/" && cp "$next_64" "$next/deliver/$TQ_KIT_FOLDER/x64/"
 printf 'TQ_BUILD_NUMBER:STRING=%s\n' "$next_number" >"$next/CMakeCache.txt"
 cmake -DSOURCE="$source_dir" -DBUILD="$next" -DX64="$next/x64" -P "$source_dir/kit/installer.cmake" >"$work/next.log" 2>&1 ||
     { cat "$work/next.log"; fail "the next build's packages"; }
-cp "$next/dist/$package_32" "$next/dist/$package_64" "$work/$next_number/"
+packages "$next/dist" $next_number "$work/$next_number"
 
 . "$(dirname "$0")/installer-common.sh"
 
@@ -47,8 +57,8 @@ for number in $this_number $next_number; do
         code=$(sed -n 's/^ProductCode\t//p' "$work/property.txt")
         upgrade=$(sed -n 's/^UpgradeCode\t//p' "$work/property.txt")
         file_version=$(awk -F'\t' '$1 == "TQCExplorerSvcs.dll" { print $5 }' "$work/file.txt")
-        [ "$version" = "124.0.$number" ] || fail "build $number, $width bits: ProductVersion $version"
-        [ "$file_version" = "380.0.0.$number" ] || fail "build $number, $width bits: the DLL's file version $file_version"
+        [ "$version" = "$((major - 256)).$minor.$number" ] || fail "build $number, $width bits: ProductVersion $version"
+        [ "$file_version" = "$major.$minor.0.$number" ] || fail "build $number, $width bits: the DLL's file version $file_version"
         # The upgrade code is the same for both builds, the product codes differ.
         if [ $number = $this_number ]; then
             eval "upgrade_$width='$upgrade' code_$width='$code'"
@@ -77,7 +87,7 @@ arch_of() { # <width>: x86 or x64
 }
 # product <width> <build number>: the line products prints for it.
 product() {
-    printf 'TQCExplorerSvcs 380.0 (%s) %08x\n' $(arch_of $1) $(((124 << 24) + $2))
+    printf 'TQCExplorerSvcs %s (%s) %08x\n' $TQ_LIBRARY_VERSION $(arch_of $1) $((((major - 256) << 24) + (minor << 16) + $2))
 }
 expect_products() { # <what> <expected lines>
     products
@@ -126,7 +136,7 @@ downgrade() {
     eval "next_code=\$code_next_$1"
     tr -d '\r' <"$work/downgrade-$1.log" | grep -q -F "WIX_DOWNGRADE_DETECTED = $next_code" ||
         fail "$1 bits: the log of the refused downgrade does not name $next_code as the later product"
-    message="TQCExplorerSvcs 380.0 ($(arch_of $1)) of a later build is already installed; remove it first to install build $this_number."
+    message="TQCExplorerSvcs $TQ_LIBRARY_VERSION ($(arch_of $1)) of a later build is already installed; remove it first to install build $this_number."
     msiinfo export "$work/$this_number/$package" LaunchCondition | tr -d '\r' |
         grep -q -x -F "NOT WIX_DOWNGRADE_DETECTED	$message" || fail "$1 bits: no launch condition '$message'"
     classes "$work/after.txt"

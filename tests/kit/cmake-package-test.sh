@@ -17,7 +17,10 @@ tq_remove_when_passed "$work"
 fail() { echo "CMAKE PACKAGE FAILED: $*"; exit 1; }
 
 cd "$work" && cmake -E tar xf "$archive" || fail "the archive does not unpack"
-kit="$work/TQCExplorerSvcs-380.0"
+# The kit's top folder and version (cmake/Version.cmake), the build's beside its dist/.
+. "$(dirname "$archive")/../deliverables.sh"
+major=${TQ_LIBRARY_VERSION%.*}
+kit="$work/$TQ_KIT_FOLDER"
 [ -f "$kit/cmake/TQCExplorerSvcsConfig.cmake" ] || fail "the kit holds no cmake/TQCExplorerSvcsConfig.cmake"
 
 echo "the consumer: the README's CMakeLists.txt and the kit's samples/client.cpp"
@@ -56,7 +59,7 @@ printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(NoLanguage LANGUAG
 cmake -S "$work/no-language" -B "$work/no-language/build" "-DCMAKE_PREFIX_PATH=$kit" \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" >"$work/no-language.log" 2>&1 && fail "a build without C or C++ was accepted"
 refused "$work/no-language.log" 'chooses the 32-bit or the 64-bit build by the pointer size' "a Windows build without C or C++"
-for version in 379.0 381.0; do
+for version in $((major - 1)).0 $((major + 1)).0; do
     sed "s/find_package(TQCExplorerSvcs 380.0 /find_package(TQCExplorerSvcs $version /" "$consumer/CMakeLists.txt" \
         >"$work/CMakeLists.$version"
     cp "$consumer/CMakeLists.txt" "$work/CMakeLists.380"
@@ -65,9 +68,9 @@ for version in 379.0 381.0; do
     cp "$work/CMakeLists.380" "$consumer/CMakeLists.txt"
     grep -q "compatible with requested version \"$version\"" "$work/host-$version.log" ||
         { cat "$work/host-$version.log"; fail "version $version is not refused as incompatible"; }
-    grep -q 'TQCExplorerSvcsConfig.cmake, version: 380.0' "$work/host-$version.log" ||
-        { cat "$work/host-$version.log"; fail "the refusal of $version does not name the kit's 380.0"; }
-    echo "  version $version: refused, the kit's 380.0 named"
+    grep -q "TQCExplorerSvcsConfig.cmake, version: $TQ_LIBRARY_VERSION" "$work/host-$version.log" ||
+        { cat "$work/host-$version.log"; fail "the refusal of $version does not name the kit's $TQ_LIBRARY_VERSION"; }
+    echo "  version $version: refused, the kit's $TQ_LIBRARY_VERSION named"
 done
 
 # Beyond the README's lines: what the package tells a client that installs

@@ -9,11 +9,11 @@ kit=$1
 problems=0
 missing() { echo "KIT PATHS: $*"; problems=$((problems + 1)); }
 
-# The tree under "    TQCExplorerSvcs-380.0/" in the README: one entry a
-# line, four blanks deeper per folder level, names before the description
-# column; a line of "a, b, c" names several files.
-awk '
-    /^    TQCExplorerSvcs-380\.0\/$/ { inside = 1; next }
+# The tree under "    <the kit's top folder>/" (TQCExplorerSvcs-380.0/) in
+# the README: one entry a line, four blanks deeper per folder level, names
+# before the description column; a line of "a, b, c" names several files.
+awk -v top="    $(basename "$kit")/" '
+    $0 == top { inside = 1; next }
     inside && /^$/ { exit }
     inside {
         match($0, /^ */); depth = RLENGTH / 4 - 2
@@ -34,6 +34,7 @@ awk '
         n = 0
     }
 ' "$kit/README.md" | sort >"$kit/../listed.txt"
+[ -s "$kit/../listed.txt" ] || missing "README.md shows no file tree under \"    $(basename "$kit")/\", the kit's top folder"
 (cd "$kit" && find . -type f | sed 's|^\./||' | sort) >"$kit/../held.txt"
 comm -23 "$kit/../listed.txt" "$kit/../held.txt" | while read -r path; do echo "KIT PATHS: README.md lists $path, which the kit does not hold"; done
 comm -13 "$kit/../listed.txt" "$kit/../held.txt" | while read -r path; do echo "KIT PATHS: the kit holds $path, which README.md does not list"; done

@@ -21,8 +21,10 @@ tq_remove_when_passed "$work"
 fail() { echo "KIT FAILED: $*"; exit 1; }
 
 cd "$work" && cmake -E tar xf "$archive" || fail "the archive does not unpack"
-kit="$work/TQCExplorerSvcs-380.0"
-[ -d "$kit" ] || fail "the archive holds no TQCExplorerSvcs-380.0 folder"
+# The kit's top folder (cmake/Version.cmake), the build's beside its dist/.
+. "$(dirname "$archive")/../deliverables.sh"
+kit="$work/$TQ_KIT_FOLDER"
+[ -d "$kit" ] || fail "the archive holds no $TQ_KIT_FOLDER folder"
 
 echo "the DLLs are the ones the tests ran, stripped of their debug information"
 for pair in "x86/TQCExplorerSvcs.dll $bin/TQCExplorerSvcs.dll" "x64/TQCExplorerSvcs.dll $bin64/TQCExplorerSvcs.dll" \
@@ -48,10 +50,15 @@ grep -n -e 'make dist' -e '`make ' "$kit/README.md" "$kit/CHANGES.md" "$kit/docs
 echo "CHANGES.md's release offers each program, manifest folder, package and the CMake package of the kit"
 offers=$(awk '/It offers:$/ { inside = 1; next } inside && /^$/ && seen { exit } inside { seen = 1; print }' "$kit/CHANGES.md")
 [ -n "$offers" ] || fail "CHANGES.md has no list after \"It offers:\""
-name=$(basename "$archive" .zip)
-for offered in $(cd "$kit" && find . -name '*.exe' -exec basename {} \; | sort -u) samples/regfree/ samples/explorer/ cmake/ \
-               "$name-x86.msi" "$name-x64.msi"; do
+for offered in $(cd "$kit" && find . -name '*.exe' -exec basename {} \; | sort -u) samples/regfree/ samples/explorer/ cmake/; do
     printf '%s\n' "$offers" | tr '\n' ' ' | grep -q -F "$offered" || fail "CHANGES.md's \"It offers\" does not name $offered"
+done
+# The packages by the names of this version's release: its version, a
+# build number, the width.
+version_pattern=$(printf '%s' "$TQ_LIBRARY_VERSION" | sed 's/\./\\./g')
+for width in x86 x64; do
+    printf '%s\n' "$offers" | tr '\n' ' ' | grep -q -E "TQCExplorerSvcs-$version_pattern\.[0-9]+-$width\.msi" ||
+        fail "CHANGES.md's \"It offers\" does not name the package TQCExplorerSvcs-$TQ_LIBRARY_VERSION.<build>-$width.msi"
 done
 
 echo "the C runtime functions the README names as imported from msvcrt.dll are imported by both DLLs"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # What a client checks a release with. SHA256SUMS beside the archives
-# names every archive and package make dist delivered, each once, with its
+# names this build's archives and packages (build/deliverables.sh), each once, with its
 # SHA-256 (sha256sum -c passes; a changed byte fails it). The kit's
 # THIRD-PARTY-NOTICES names every program and DLL of the kit with the
 # runtime libraries linked into it, as each file's symbol table (its debug
@@ -15,15 +15,16 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 # The checksums.
 [ -f "$dist/SHA256SUMS" ] || fail "no SHA256SUMS in $dist (make dist)"
-(cd "$dist" && ls *.zip *.msi) | sort >"$work/delivered.txt"
+. "$dist/../deliverables.sh"
+for suffix in .zip -symbols.zip -x86.msi -x64.msi; do echo "$TQ_DELIVERABLE_NAME$suffix"; done | sort >"$work/delivered.txt"
 sed 's/^[0-9a-f]\{64\}  //' "$dist/SHA256SUMS" >"$work/listed.txt"
 cmp -s "$work/delivered.txt" "$work/listed.txt" ||
-    { diff "$work/delivered.txt" "$work/listed.txt"; fail "SHA256SUMS does not list exactly the delivered files (<: delivered, >: listed)"; }
+    { diff "$work/delivered.txt" "$work/listed.txt"; fail "SHA256SUMS does not list exactly this build's files (<: delivered, >: listed)"; }
 grep -v -q -E '^[0-9a-f]{64}  [^ /]+$' "$dist/SHA256SUMS" && fail "SHA256SUMS has a line that is not '<hash>  <file>'"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
 # One changed byte in a copy is caught.
 mkdir "$work/changed"
-cp "$dist/SHA256SUMS" "$dist"/*.zip "$dist"/*.msi "$work/changed/"
+(cd "$dist" && cp SHA256SUMS $(cat "$work/delivered.txt") "$work/changed/")
 first=$(head -n 1 "$work/delivered.txt")
 printf 'X' | dd of="$work/changed/$first" bs=1 seek=100 conv=notrunc 2>/dev/null
 (cd "$work/changed" && sha256sum --quiet -c SHA256SUMS) >"$work/changed.log" 2>&1 &&

@@ -14,6 +14,8 @@
 
 #include "support/comtest.h"
 
+#include "libraryversion.h"
+
 #include <cwctype>
 #include <set>
 
@@ -28,6 +30,15 @@ std::wstring RegistryForm(REFGUID guid)
     wchar_t text[40];
     StringFromGUID2(guid, text, 40);
     return text;
+}
+
+// The type library's version key under TypeLib\{...}: major.minor in
+// hexadecimal, as the platform writes it (380.0 gives 17c.0).
+std::wstring LibraryVersionKey()
+{
+    wchar_t version[16];
+    swprintf(version, 16, L"%x.%x", TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR);
+    return L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\" + version;
 }
 
 std::wstring ClassKey()
@@ -89,12 +100,12 @@ RegistryTree OwnEntries()
 void ExpectTypeLibraryLoads()
 {
     ComPtr<ITypeLib> library;
-    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, 380, 0, 0x409, library.Receive()));
+    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR, 0x409, library.Receive()));
     TLIBATTR* attributes = nullptr;
     ASSERT_EQ(S_OK, library->GetLibAttr(&attributes));
     EXPECT_TRUE(IsEqualGUID(LIBID_TQCExplorerSvcs, attributes->guid));
     EXPECT_EQ(380, attributes->wMajorVerNum);
-    EXPECT_EQ(0, attributes->wMinorVerNum);
+    EXPECT_EQ(TQ_LIBRARY_MINOR, attributes->wMinorVerNum);
     EXPECT_EQ(0x409u, attributes->lcid);
     library->ReleaseTLibAttr(attributes);
     ComPtr<ITypeInfo> interfaceInfo;
@@ -132,7 +143,7 @@ TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
 {
     ASSERT_EQ(S_OK, dll.RegisterServer());
     ExpectTypeLibraryLoads();
-    const std::wstring libraryKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
+    const std::wstring libraryKey = LibraryVersionKey();
     // Each width registers under its own platform key of the same version.
 #ifdef _WIN64
     const wchar_t* const platform = L"\\409\\win64";
@@ -229,9 +240,9 @@ TEST_F(ScratchClassesRootTest, UnregistrationRemovesTheProgIdsAndTheClassAndKeep
     EXPECT_FALSE(KeyExists(scratch, kProgId));
     EXPECT_FALSE(KeyExists(scratch, ClassKey()));
     EXPECT_TRUE(KeyExists(scratch, L"CLSID")) << "CLSID is never removed";
-    EXPECT_FALSE(KeyExists(scratch, L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0"));
+    EXPECT_FALSE(KeyExists(scratch, LibraryVersionKey()));
     ComPtr<ITypeLib> library;
-    EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, 380, 0, 0x409, library.Receive()));
+    EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR, 0x409, library.Receive()));
 
     // And registering again restores the same entries.
     ASSERT_EQ(S_OK, dll.RegisterServer());
@@ -274,7 +285,7 @@ TEST_F(ScratchClassesRootTest, TheOtherWidthsEntryIsTakenFromTheMachineAndOnlyFo
     const wchar_t* const ownPlatform = L"\\409\\win32";
     const wchar_t* const otherPlatform = L"\\409\\win64";
 #endif
-    const std::wstring versionKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0";
+    const std::wstring versionKey = LibraryVersionKey();
     struct Case
     {
         const char* name;
@@ -324,7 +335,7 @@ TEST_F(ScratchClassesRootTest, AnOtherWidthsFileThatCannotBeReadFailsUnregistrat
 #else
     const wchar_t* const otherPlatform = L"\\409\\win64";
 #endif
-    const std::wstring entryKey = L"TypeLib\\" + RegistryForm(LIBID_TQCExplorerSvcs) + L"\\17c.0" + otherPlatform;
+    const std::wstring entryKey = LibraryVersionKey() + otherPlatform;
     wchar_t folder[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
     const std::wstring copy = std::wstring(folder) + L"tqc-other-width-" + std::to_wstring(GetCurrentProcessId()) + L".dll";

@@ -5,6 +5,8 @@
 
 #include "support/comtest.h"
 
+#include "libraryversion.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +46,21 @@ const SYSKIND kOwnSysKind = SYS_WIN64;
 const WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
 const SYSKIND kOwnSysKind = SYS_WIN32;
 #endif
+
+// The attributes of the type library the DLL carries.
+TLIBATTR EmbeddedLibraryAttributes()
+{
+    TLIBATTR copy = {};
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(S_OK, LoadTypeLibEx(ServerDll::Get().Path().c_str(), REGKIND_NONE, library.Receive()));
+    if (!library) return copy;
+    TLIBATTR* attributes = nullptr;
+    EXPECT_EQ(S_OK, library->GetLibAttr(&attributes));
+    if (!attributes) return copy;
+    copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    return copy;
+}
 
 std::string Resource(HMODULE module, const wchar_t* type, const wchar_t* name)
 {
@@ -160,7 +177,7 @@ TEST_F(ResourcesTest, TheLibraryAndItsTypeLibraryAreBuiltForTheWidthOfTheirCalle
     EXPECT_EQ(kOwnSysKind, copy.syskind);
     EXPECT_TRUE(IsEqualGUID(LIBID_TQCExplorerSvcs, copy.guid));
     EXPECT_EQ(380, copy.wMajorVerNum);
-    EXPECT_EQ(0, copy.wMinorVerNum);
+    EXPECT_EQ(TQ_LIBRARY_MINOR, copy.wMinorVerNum);
     EXPECT_EQ(0x409u, copy.lcid);
 }
 
@@ -173,8 +190,10 @@ TEST_F(ResourcesTest, TheVersionResourceCarriesTheVersionAndItsTexts)
     ASSERT_NE(std::string::npos, at);
     VS_FIXEDFILEINFO fixed;
     memcpy(&fixed, version.data() + at, sizeof fixed);
-    EXPECT_EQ(MAKELONG(0, 380), static_cast<LONG>(fixed.dwFileVersionMS));
-    EXPECT_EQ(MAKELONG(320, 0), static_cast<LONG>(fixed.dwFileVersionLS));
+    // The type library's version, then 0 and the build number of this build.
+    const TLIBATTR library = EmbeddedLibraryAttributes();
+    EXPECT_EQ(MAKELONG(library.wMinorVerNum, library.wMajorVerNum), static_cast<LONG>(fixed.dwFileVersionMS));
+    EXPECT_EQ(MAKELONG(TQ_BUILD_NUMBER, 0), static_cast<LONG>(fixed.dwFileVersionLS));
     EXPECT_EQ(fixed.dwFileVersionMS, fixed.dwProductVersionMS);
     EXPECT_EQ(fixed.dwFileVersionLS, fixed.dwProductVersionLS);
     EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed.dwFileType);
@@ -183,9 +202,12 @@ TEST_F(ResourcesTest, TheVersionResourceCarriesTheVersionAndItsTexts)
     const std::wstring wide(reinterpret_cast<const wchar_t*>(version.data()), version.size() / sizeof(wchar_t));
     EXPECT_NE(std::wstring::npos, wide.find(L"040904B0")) << "language 0x0409, code page 1200";
     for (const wchar_t* text : {L"FileDescription", L"TQCExplorerSvcs Module", L"InternalName", L"OriginalFilename",
-                                L"TQCExplorerSvcs.dll", L"FileVersion", L"ProductVersion", L"380, 0, 0, 320"}) {
+                                L"TQCExplorerSvcs.dll", L"FileVersion", L"ProductVersion"}) {
         EXPECT_NE(std::wstring::npos, wide.find(text)) << Narrow(text);
     }
+    wchar_t versionText[64];
+    swprintf(versionText, 64, L"%u, %u, 0, %u", library.wMajorVerNum, library.wMinorVerNum, TQ_BUILD_NUMBER);
+    EXPECT_NE(std::wstring::npos, wide.find(versionText)) << Narrow(versionText);
 }
 
 TEST_F(ResourcesTest, TheManifestAsksForTheInvokersLevel)

@@ -1,6 +1,6 @@
 # Unregistering one width re-registers the other width's type library only
 # when the file the other width's entry names holds this type library
-# (identifier, version 380.0, locale 0x409, the other width's system kind).
+# (identifier, version as the IDL has it, locale 0x409, the other width's system kind).
 # A planted entry naming anything else registers nothing (each planted
 # library differs from ours in exactly one of those), and neither a planted
 # entry nor a missing file of the other width makes unregistration fail;
@@ -20,13 +20,29 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Registration.cmake)
 tq_idl_uuid(CLSID ${IDL} coclass TQCExplorerServices)
 tq_idl_uuid(library_id ${IDL} library TQCExplorerSvcs)
 tq_idl_uuid(interface_id ${IDL} interface ITQCExplorerServices)
+# Our version, an older major one and a later minor one, and their keys
+# (hexadecimal, as the platform writes them: 380.0 gives 17c.0).
+tq_idl_version(major minor ${IDL} TQCExplorerSvcs)
+math(EXPR older_major "${major} - 1")
+math(EXPR later_minor "${minor} + 1")
+function(version_key_of out major minor)
+    math(EXPR major_hex "${major}" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR minor_hex "${minor}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REGEX REPLACE "^0x" "" major_hex ${major_hex})
+    string(REGEX REPLACE "^0x" "" minor_hex ${minor_hex})
+    string(TOLOWER "${major_hex}.${minor_hex}" key)
+    set(${out} ${key} PARENT_SCOPE)
+endfunction()
+version_key_of(own_key ${major} ${minor})
+version_key_of(older_key ${older_major} ${minor})
+version_key_of(later_key ${major} ${later_minor})
 set(platform_32 win32)
 set(platform_64 win64)
 set(widl_target_32 -m32 --win32)
 set(widl_target_64 -m64 --win64)
 set(other_of_32 64)
 set(other_of_64 32)
-set(version_key "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\17c.0")
+set(version_key "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\${own_key}")
 set(server_key "HKLM\\Software\\Classes\\CLSID\\${CLSID}\\InprocServer32")
 # A library of another maker at our version and locale, and ones with this
 # library's identifier in an older major version, a later minor version and
@@ -160,10 +176,10 @@ foreach(width 32 64)
     set(other ${other_of_${width}})
     # Each differs from the other width's build of this library in exactly
     # one of identifier, major version, minor version, locale, system kind.
-    type_library(${other} Planted Planted ${foreign_library_bare} 380.0 0x409 ${foreign_interface_bare})
-    type_library(${other} Older TQCExplorerSvcs ${library_id_bare} 379.0 0x409 ${older_interface_bare})
-    type_library(${other} Minor TQCExplorerSvcs ${library_id_bare} 380.1 0x409 ${minor_interface_bare})
-    type_library(${other} Locale TQCExplorerSvcs ${library_id_bare} 380.0 0x407 ${locale_interface_bare})
+    type_library(${other} Planted Planted ${foreign_library_bare} ${major}.${minor} 0x409 ${foreign_interface_bare})
+    type_library(${other} Older TQCExplorerSvcs ${library_id_bare} ${older_major}.${minor} 0x409 ${older_interface_bare})
+    type_library(${other} Minor TQCExplorerSvcs ${library_id_bare} ${major}.${later_minor} 0x409 ${minor_interface_bare})
+    type_library(${other} Locale TQCExplorerSvcs ${library_id_bare} ${major}.${minor} 0x407 ${locale_interface_bare})
     windows_path(same_width_path ${folder_${width}}/TQCExplorerSvcs.dll)
     # Each planted file, and what registering it would write.
     set(plant_names foreign older minor locale same_width)
@@ -174,9 +190,9 @@ foreach(width 32 64)
     set(plant_same_width ${same_width_path})
     set(written_foreign "HKLM\\Software\\Classes\\TypeLib\\${foreign_library}"
                         "HKLM\\Software\\Classes\\Interface\\${foreign_interface}")
-    set(written_older "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\17b.0"
+    set(written_older "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\${older_key}"
                       "HKLM\\Software\\Classes\\Interface\\${older_interface}")
-    set(written_minor "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\17c.1"
+    set(written_minor "HKLM\\Software\\Classes\\TypeLib\\${library_id}\\${later_key}"
                       "HKLM\\Software\\Classes\\Interface\\${minor_interface}")
     set(written_locale "${version_key}\\407"
                        "HKLM\\Software\\Classes\\Interface\\${locale_interface}")

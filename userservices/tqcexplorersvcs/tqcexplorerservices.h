@@ -5,6 +5,7 @@
 
 #include "TQCExplorerSvcs_h.h"
 #include "OutsideContract_h.h"
+#include "libraryversion.h"
 
 #include "core/scopedbstr.h"
 #include "server/comobjectroot.h"
@@ -16,7 +17,8 @@ class TQCExplorerServices : public CComObjectRootEx<CComSingleThreadModel>,
                             public CComCoClass<TQCExplorerServices, &CLSID_TQCExplorerServices>,
                             public ISupportErrorInfo,
                             public IDispatchImpl<ITQCExplorerServices, &IID_ITQCExplorerServices,
-                                                 &LIBID_TQCExplorerSvcs, 380, 0, CComTypeInfoHolder>
+                                                 &LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR,
+                                                 CComTypeInfoHolder>
 {
 public:
     TQCExplorerServices() noexcept;

@@ -3,6 +3,7 @@
 #include "registrar.h"
 
 #include "../core/comptr.h"
+#include "libraryversion.h"
 #include "../tqcexplorerservices.h"
 
 #include <cstring>
@@ -17,8 +18,9 @@ ObjectMapEntry g_objectMap[] = {
 
 namespace {
 
-const WORD kMajorVersion = 380;
-const WORD kMinorVersion = 0;
+// The type library's version, as the IDL declares it.
+const WORD kMajorVersion = TQ_LIBRARY_MAJOR;
+const WORD kMinorVersion = TQ_LIBRARY_MINOR;
 
 std::wstring Decimal(int value)
 {

@@ -1,0 +1,172 @@
+# Keeps the published interfaces as they were released. published.txt holds,
+# from the member dump of the release (kit/reference/memberdump.cpp), the
+# type library's identifier and version, the class, every interface clients
+# have been given with its members in table order (name, DISPID, kind,
+# return type, parameters with their types and directions) and the
+# enumerations; help strings are left out, since they bind no client.
+# The check fails when the built type library differs from it in any of
+# these, and when the class implements an interface published.txt does not
+# hold while the type library still has the released version: a release
+# that adds an interface raises the minor version.
+#   cmake -DDUMP=<member dump> -DPUBLISHED=<published.txt> -P check-published.cmake
+# At a release, after the last change to the interfaces, the same with
+# -DWRITE=ON writes published.txt from the dump.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required DUMP PUBLISHED)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "check-published.cmake: -D${required}=... is required")
+    endif()
+endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TextCodec.cmake)
+set(idl "userservices/tqcexplorersvcs/server/TQCExplorerSvcs.idl")
+get_filename_component(published_name "${PUBLISHED}" NAME)
+set(published_path "tests/members/${published_name}")
+
+# The records of a dump or of published.txt that bind clients, encoded, each
+# without its help string. Sets <prefix>_LINES, <prefix>_LIBRARY (the
+# library record), <prefix>_VERSION, <prefix>_INTERFACES (those the classes
+# implement) and, for each, <prefix>_<interface> (its interface, member and
+# parameter records). The help strings of a dump (<has help> ON) are dropped.
+function(read_records prefix file has_help)
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "${file} does not exist")
+    endif()
+    file(READ "${file}" text)
+    tq_text_encode(text "${text}")
+    tq_text_lines(lines "${text}")
+    set(kept "")
+    set(interfaces "")
+    set(current "")
+    foreach(line IN LISTS lines)
+        string(REPLACE "\t" ";" fields "${line}")
+        list(GET fields 0 record)
+        # The help string is the last field of these records.
+        if(has_help AND record MATCHES "^(library|class|interface|member)$")
+            list(POP_BACK fields)
+        endif()
+        list(JOIN fields "\t" line)
+        if(record STREQUAL "library")
+            set(${prefix}_LIBRARY "${line}" PARENT_SCOPE)
+            list(GET fields 3 version)
+            set(${prefix}_VERSION "${version}" PARENT_SCOPE)
+        elseif(record STREQUAL "implements")
+            list(GET fields 2 name)
+            list(APPEND interfaces "${name}")
+        elseif(record STREQUAL "interface")
+            list(GET fields 1 current)
+        elseif(record MATCHES "^(enum|class)$")
+            set(current "")
+        endif()
+        if(record MATCHES "^(interface|member|param)$")
+            list(APPEND interface_${current} "${line}")
+        endif()
+        list(APPEND kept "${line}")
+    endforeach()
+    list(REMOVE_DUPLICATES interfaces)
+    set(${prefix}_LINES "${kept}" PARENT_SCOPE)
+    set(${prefix}_INTERFACES "${interfaces}" PARENT_SCOPE)
+    foreach(name IN LISTS interfaces)
+        set(${prefix}_${name} "${interface_${name}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+read_records(built "${DUMP}" ON)
+if(WRITE)
+    list(JOIN built_LINES "\n" text)
+    tq_text_decode(text "${text}")
+    file(WRITE "${PUBLISHED}" "${text}\n")
+    message(STATUS "${PUBLISHED}: the interfaces ${built_INTERFACES} at version ${built_VERSION} written as published")
+    return()
+endif()
+read_records(released "${PUBLISHED}" OFF)
+
+set(problems "")
+set(rule "A published interface never changes under its identifier (CHANGES.md, \"What never changes\"): keep it as released in ${idl} and put the change on a new interface derived from it, with an identifier of its own (CONTRIBUTING.md, \"Adding a member\")")
+
+# shown(<out> <encoded record>): the record as printed, fields spaced.
+function(shown out record)
+    string(REPLACE "\t" "  " record "${record}")
+    set(${out} "${record}" PARENT_SCOPE)
+endfunction()
+
+# Each published interface, record by record.
+foreach(name IN LISTS released_INTERFACES)
+    if(NOT name IN_LIST built_INTERFACES)
+        list(APPEND problems "${name} is published (${published_path}), but the class no longer implements it. ${rule}.")
+        continue()
+    endif()
+    set(was "${released_${name}}")
+    set(now "${built_${name}}")
+    if(NOT was STREQUAL now)
+        set(gone "${was}")
+        if(now)
+            list(REMOVE_ITEM gone ${now})
+        endif()
+        set(added "${now}")
+        if(was)
+            list(REMOVE_ITEM added ${was})
+        endif()
+        set(details "")
+        foreach(record IN LISTS gone)
+            shown(record "${record}")
+            string(APPEND details "\n    released: ${record}")
+        endforeach()
+        foreach(record IN LISTS added)
+            shown(record "${record}")
+            string(APPEND details "\n    built:    ${record}")
+        endforeach()
+        if(details STREQUAL "")
+            set(details "\n    the same records in another order")
+        endif()
+        list(APPEND problems "${name} is published (${published_path}), and the built type library changes it:${details}\n${rule}.")
+    endif()
+endforeach()
+
+# The library's identity, the class and the enumerations.
+foreach(record IN LISTS released_LINES)
+    if(record MATCHES "^(class|implements|enum|value)\t" AND NOT record IN_LIST built_LINES)
+        shown(record "${record}")
+        list(APPEND problems "the released \"${record}\" (${published_path}) is not in the built type library: the class, its default interface and the enumerations never change (CHANGES.md, \"What never changes\").")
+    endif()
+endforeach()
+string(REGEX REPLACE "\t[0-9]+\\.[0-9]+\t" "\t\t" released_identity "${released_LIBRARY}")
+string(REGEX REPLACE "\t[0-9]+\\.[0-9]+\t" "\t\t" built_identity "${built_LIBRARY}")
+if(NOT released_identity STREQUAL built_identity)
+    list(APPEND problems "the type library's name, identifier or locale differ from the released ones (${published_path}): they never change (CHANGES.md, \"What never changes\").")
+endif()
+
+# The version: the major one stays while every published interface stays;
+# an interface the release did not have comes with a raised minor version.
+string(REPLACE "." ";" released_parts "${released_VERSION}")
+string(REPLACE "." ";" built_parts "${built_VERSION}")
+list(GET released_parts 0 released_major)
+list(GET released_parts 1 released_minor)
+list(GET built_parts 0 built_major)
+list(GET built_parts 1 built_minor)
+if(NOT built_major EQUAL released_major)
+    list(APPEND problems "the type library's version is ${built_VERSION}, the release's ${released_VERSION} (${published_path}): the major version stays while every published interface stays: raise the minor one instead (version(${released_major}.<minor>) in ${idl}).")
+elseif(built_minor LESS released_minor)
+    list(APPEND problems "the type library's version ${built_VERSION} is lower than the release's ${released_VERSION} (${published_path}).")
+endif()
+set(new_interfaces "${built_INTERFACES}")
+if(released_INTERFACES)
+    list(REMOVE_ITEM new_interfaces ${released_INTERFACES})
+endif()
+if(new_interfaces AND NOT built_minor GREATER released_minor)
+    math(EXPR next_minor "${released_minor} + 1")
+    list(JOIN new_interfaces ", " new_list)
+    list(APPEND problems "${new_list}: not among the published interfaces (${published_path}), but the type library's version is ${built_VERSION}, the release's: a release that adds an interface raises the minor version: write version(${released_major}.${next_minor}) in ${idl} (the code, the resources, the packages and the deliverables' names read it from there).")
+endif()
+
+list(LENGTH problems problem_count)
+if(problem_count GREATER 0)
+    foreach(problem IN LISTS problems)
+        tq_text_decode(problem "${problem}")
+        message(NOTICE "${problem}")
+    endforeach()
+    message(FATAL_ERROR "${problem_count} difference(s) from the published interfaces")
+endif()
+list(LENGTH released_INTERFACES published_count)
+list(LENGTH new_interfaces new_count)
+message(STATUS "the ${published_count} published interface(s) of ${published_path} are as released (${released_VERSION}); ${new_count} new interface(s) at ${built_VERSION}")
