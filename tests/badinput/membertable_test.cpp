@@ -12,39 +12,11 @@
 
 namespace {
 
-// How the type library declares a parameter of each kind in the table.
-struct Declared
-{
-    Param param;
-    const wchar_t* type;
-    const wchar_t* alternative; // another type the same kind stands for, or null
-    const wchar_t* direction;
-};
-
-const Declared kDeclared[] = {
-    {Param::Workspace, L"IDispatch*", nullptr, L"in"},
-    {Param::Long, L"long", nullptr, L"in"},
-    {Param::Bool, L"VARIANT_BOOL", nullptr, L"in"},
-    {Param::Text, L"BSTR", nullptr, L"in"},
-    {Param::Optional, L"VARIANT", nullptr, L"in, optional"},
-    {Param::List, L"SAFEARRAY(VARIANT)", nullptr, L"in"},
-    {Param::Cases, L"SAFEARRAY(VARIANT)*", nullptr, L"in"},
-    {Param::Longs, L"SAFEARRAY(long)*", nullptr, L"in"},
-    {Param::Texts, L"SAFEARRAY(BSTR)*", nullptr, L"in"},
-    {Param::OutText, L"BSTR*", nullptr, L"out, retval"},
-    {Param::OutLong, L"long*", nullptr, L"out, retval"},
-    {Param::OutBool, L"VARIANT_BOOL*", nullptr, L"out, retval"},
-    {Param::OutList, L"SAFEARRAY(long)*", L"SAFEARRAY(int)*", L"out"},
-};
-
 bool Fits(Param param, const TlbParam& declared)
 {
-    for (const Declared& d : kDeclared) {
-        if (d.param != param) continue;
-        return declared.direction == d.direction &&
-               (declared.type == d.type || (d.alternative && declared.type == d.alternative));
-    }
-    return false;
+    const ParamKind& d = KindOf(param);
+    return declared.direction == d.direction &&
+           (declared.type == d.type || (d.alternative && declared.type == d.alternative));
 }
 
 std::string Signature(const TlbMember& member)
