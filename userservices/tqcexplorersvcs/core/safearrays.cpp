@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The platform counts an array's data size (its cells times the element
 // size) in 32 bits, in both widths. Bounds whose data size goes beyond that
 // are not the array's own: the data was allocated, and is copied, for the
@@ -40,7 +39,6 @@ void CheckElementType(SAFEARRAY* array, VARTYPE elementType, CArrayName name)
     if (!DataSizeFits(array)) ThrowArrayFault(name, ArrayFault::Unreadable);
 }
 
-
 // SysStringLen(text) == 0 without a call into the platform per element: a
 // BSTR's byte length is stored just before its first character, as 32 bits
 // in both widths.
@@ -71,7 +69,6 @@ ULONG ArrayElementSize(VARTYPE type) noexcept
     default: return 0;
     }
 }
-
 
 bool ArrayBounds::Of(const SAFEARRAY* array, ArrayBounds& bounds) noexcept
 {
