@@ -102,11 +102,17 @@ protected:
         ServerDllTest::TearDown();
     }
 
-    // One pointer of each served interface (each holding a reference).
-    std::vector<ComPtr<IUnknown>> Pointers()
+    // One pointer of each served interface (each holding a reference); an
+    // interface not answered is reported by Query and leaves `answered` false,
+    // so that the test stops before it would call through a null pointer.
+    std::vector<ComPtr<IUnknown>> Pointers(bool& answered)
     {
         std::vector<ComPtr<IUnknown>> pointers;
-        for (const ServedIid& one : served) pointers.push_back(Query(services.Get(), one.iid, one.name));
+        answered = true;
+        for (const ServedIid& one : served) {
+            pointers.push_back(Query(services.Get(), one.iid, one.name));
+            answered = answered && pointers.back();
+        }
         return pointers;
     }
 
@@ -117,7 +123,9 @@ protected:
 TEST_F(ComCitizenshipTest, EveryServedInterfaceHasTheSameIdentity)
 {
     const ComPtr<IUnknown> identity = Identity(services.Get());
-    const std::vector<ComPtr<IUnknown>> pointers = Pointers();
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
     for (size_t i = 0; i < pointers.size(); ++i) {
         EXPECT_EQ(identity.Get(), Identity(pointers[i].Get()).Get())
             << served[i].name << " answers another object: the QueryInterface table is in " << kClassFile;
@@ -127,7 +135,9 @@ TEST_F(ComCitizenshipTest, EveryServedInterfaceHasTheSameIdentity)
 TEST_F(ComCitizenshipTest, QueryInterfaceIsSymmetricAndTransitive)
 {
     const ComPtr<IUnknown> identity = Identity(services.Get());
-    const std::vector<ComPtr<IUnknown>> pointers = Pointers();
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
     for (size_t a = 0; a < pointers.size(); ++a) {
         for (size_t b = 0; b < pointers.size(); ++b) {
             SCOPED_TRACE(served[a].name + " -> " + served[b].name + " (the QueryInterface table: " + kClassFile + ")");
@@ -155,12 +165,17 @@ TEST_F(ComCitizenshipTest, TheDualInterfaceServesIUnknownAndIDispatch)
 
 TEST_F(ComCitizenshipTest, OtherInterfacesAreRefusedWithANullPointer)
 {
-    for (const ComPtr<IUnknown>& pointer : Pointers()) {
-        for (const NamedIid& refused : kRefused) {
-            SCOPED_TRACE(refused.name);
-            void* out = kSentinel;
-            EXPECT_EQ(E_NOINTERFACE, pointer->QueryInterface(*refused.iid, &out));
-            EXPECT_EQ(nullptr, out);
+    {
+        bool answered = false;
+        const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+        ASSERT_TRUE(answered);
+        for (const ComPtr<IUnknown>& pointer : pointers) {
+            for (const NamedIid& refused : kRefused) {
+                SCOPED_TRACE(refused.name);
+                void* out = kSentinel;
+                EXPECT_EQ(E_NOINTERFACE, pointer->QueryInterface(*refused.iid, &out));
+                EXPECT_EQ(nullptr, out);
+            }
         }
     }
     EXPECT_EQ(1u, RefCount(services.Get())) << "a refused query took a reference";
@@ -168,7 +183,10 @@ TEST_F(ComCitizenshipTest, OtherInterfacesAreRefusedWithANullPointer)
 
 TEST_F(ComCitizenshipTest, ANullOutPointerIsEPointer)
 {
-    for (const ComPtr<IUnknown>& pointer : Pointers()) {
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
+    for (const ComPtr<IUnknown>& pointer : pointers) {
         EXPECT_EQ(E_POINTER, pointer->QueryInterface(IID_IUnknown, nullptr));
         EXPECT_EQ(E_POINTER, pointer->QueryInterface(kIidOuterOnly, nullptr));
     }
