@@ -245,8 +245,16 @@ TEST_F(ComCitizenshipTest, OnlyTheDualInterfaceSupportsErrorInfo)
     }
 }
 
-TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheDualInterface)
+TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheMostDerivedInterface)
 {
+    // The class's IDispatch serves its most derived interface, the type
+    // library's last (bases come first): ITQCExplorerServices while it is the only one.
+    const ServedIid* newest = nullptr;
+    for (const ServedIid& one : served) {
+        if (one.fromTypeLibrary) newest = &one;
+    }
+    ASSERT_NE(nullptr, newest);
+
     UINT count = 7;
     EXPECT_EQ(S_OK, services->GetTypeInfoCount(&count));
     EXPECT_EQ(1u, count);
@@ -255,7 +263,9 @@ TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheDualInterface)
     ASSERT_EQ(S_OK, services->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Receive()));
     TYPEATTR* attributes = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&attributes));
-    EXPECT_TRUE(IsEqualGUID(IID_ITQCExplorerServices, attributes->guid));
+    EXPECT_TRUE(IsEqualGUID(newest->iid, attributes->guid))
+        << "the type information is not " << newest->name
+        << "'s: the class's IDispatch implementation is named in userservices/tqcexplorersvcs/tqcexplorerservices.h";
     info->ReleaseTypeAttr(attributes);
 
     ITypeInfo* other = reinterpret_cast<ITypeInfo*>(kSentinel);
