@@ -50,7 +50,7 @@ TEST_P(AttributeEdits, SendTheSameTextUnchangedUnderTheirOwnMethod)
         workspace = std::make_unique<RecordingWorkspace>();
         ScopedBstr xml = sent.text ? Text(*sent.text) : ScopedBstr();
         EXPECT_EQ(S_OK, Send(xml.Get()));
-        ExpectRecords(Join(Primed(GetParam().method), {sent.record, L"Execute(0)"}), workspace->Records());
+        ExpectRecords(Join({Primed(GetParam().method), {sent.record, L"Execute(0)"}}), workspace->Records());
         EXPECT_FALSE(TakeErrorObject().has_value());
     }
 }
@@ -61,7 +61,7 @@ TEST_P(AttributeEdits, ReturnExactlyTheCodeOfAFailingExecute)
     workspace->FailOperation(L"Execute", failure, InjectedError{L"Attribute is read-only", L"TQDBExplorerSvcs"});
     ScopedBstr xml(L"<Attr OID=\"42\"/>");
     EXPECT_EQ(failure, Send(xml.Get()));
-    ExpectRecords(Join(Primed(GetParam().method), {L"SetRequestXml(\"<Attr OID=\"42\"/>\")", L"Execute(0)"}),
+    ExpectRecords(Join({Primed(GetParam().method), {L"SetRequestXml(\"<Attr OID=\"42\"/>\")", L"Execute(0)"}}),
                   workspace->Records());
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());

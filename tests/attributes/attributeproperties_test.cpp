@@ -11,14 +11,14 @@ const wchar_t kActivity[] = L"TQCExplorerServices::GetAttributeProperties";
 
 Steps ExpectedRecord(const std::wstring& classView, LONG oid = 42, LONG index = 2)
 {
-    return Join(Primed(L"GetAttributeProperties"),
+    return Join({Primed(L"GetAttributeProperties"),
                 {L"StartElement(\"GetAttributeProperties\")",
                  L"AddAttribute(\"OID\", VT_I4 " + std::to_wstring(oid) + L")",
                  L"AddAttribute(\"Name\", VT_BSTR \"Diameter\")", L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
                  L"AddAttribute(\"UnitSetName\", VT_BSTR \"SI\")",
                  L"AddAttribute(\"Index\", VT_I4 " + std::to_wstring(index) + L")",
                  L"AddAttribute(\"ClassView\", VT_BSTR " + classView + L")", L"EndElement(\"GetAttributeProperties\")",
-                 L"Execute(0)", L"GetResponseXml"});
+                 L"Execute(0)", L"GetResponseXml"}});
 }
 
 class GetAttributePropertiesTest : public MemberTest
@@ -164,12 +164,12 @@ TEST_F(GetAttributePropertiesTest, TextsAreCopiedUpToTheFirstNulAndNullStaysNull
     ScopedBstr result;
     EXPECT_EQ(S_OK, services->GetAttributeProperties(workspace->Dispatch(), 1, withNul.Get(), nullptr, 0, quoted.Get(),
                                                      none.Get(), result.Receive()));
-    ExpectRecords(Join(Primed(L"GetAttributeProperties"),
+    ExpectRecords(Join({Primed(L"GetAttributeProperties"),
                        {L"StartElement(\"GetAttributeProperties\")", L"AddAttribute(\"OID\", VT_I4 1)",
                         L"AddAttribute(\"Name\", VT_BSTR \"Dia\")", L"AddAttribute(\"CaseName\", VT_BSTR null)",
                         L"AddAttribute(\"UnitSetName\", VT_BSTR \"a\"b&amp;<c\")", L"AddAttribute(\"Index\", VT_I4 0)",
                         L"AddAttribute(\"ClassView\", VT_BSTR null)", L"EndElement(\"GetAttributeProperties\")",
-                        L"Execute(0)", L"GetResponseXml"}),
+                        L"Execute(0)", L"GetResponseXml"}}),
                   workspace->Records());
 }
 

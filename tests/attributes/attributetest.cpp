@@ -6,30 +6,6 @@ Steps Primed(const wchar_t* method)
             std::wstring(L"SetMethod(\"") + method + L"\")"};
 }
 
-Steps Join(Steps first, const Steps& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-TestArray::~TestArray()
-{
-    if (m_array) SafeArrayDestroy(m_array);
-}
-
-void* TestArray::At(LONG index) const
-{
-    void* element = nullptr;
-    EXPECT_EQ(S_OK, SafeArrayPtrOfIndex(m_array, &index, &element));
-    return element;
-}
-
-BSTR* TestArray::Referenced(const wchar_t* text)
-{
-    m_referenced = std::make_unique<ReferencedText>(text);
-    return &m_referenced->bstr;
-}
-
 TestArray NewVector(VARTYPE type, ULONG count, LONG lowerBound)
 {
     SAFEARRAYBOUND bound = {count, lowerBound};

@@ -85,7 +85,7 @@ std::vector<MemberCase> Members()
                                            1, unitSet.Get(), classView.Get(), w, caseName.Get(), cases.Address(),
                                            specific.Get(), out);
          }),
-         Join(Primed(L"GetObjectAttributes"),
+         Join({Primed(L"GetObjectAttributes"),
               {L"StartElement(\"Attributes\")", L"AddAttribute(\"OID\", VT_I4 42)",
                L"AddAttribute(\"MultipleOIDs\", VT_BSTR \"42,43\")", L"AddAttribute(\"AllAttributes\", VT_BOOL -1)",
                L"AddAttribute(\"IncludeAssociations\", VT_BOOL 0)", L"AddAttribute(\"IncludeSystem\", VT_BOOL -1)",
@@ -94,15 +94,15 @@ std::vector<MemberCase> Members()
                L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
                L"AddAttribute(\"SpecificAttributes\", VT_BSTR \"Size;Weight\")", L"StartElement(\"CaseOrder\")",
                L"AddValueElement(\"CaseId\", VT_BSTR \"101\")", L"AddValueElement(\"CaseId\", VT_BSTR \"102\")",
-               L"EndElement(\"CaseOrder\")", L"EndElement(\"Attributes\")", L"Execute(0)", L"GetResponseXml"}),
+               L"EndElement(\"CaseOrder\")", L"EndElement(\"Attributes\")", L"Execute(0)", L"GetResponseXml"}}),
          kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"SetObjectAttributes", L"TQCExplorerServices::SetObjectAttributes",
          WithoutResult([](ITQCExplorerServices* s, IDispatch* w) {
              ScopedBstr xml(L"<Attributes OID=\"42\"><Size>3</Size></Attributes>");
              return s->SetObjectAttributes(xml.Get(), w);
          }),
-         Join(Primed(L"SetObjectAttributes"),
-              {L"SetRequestXml(\"<Attributes OID=\"42\"><Size>3</Size></Attributes>\")", L"Execute(0)"}),
+         Join({Primed(L"SetObjectAttributes"),
+              {L"SetRequestXml(\"<Attributes OID=\"42\"><Size>3</Size></Attributes>\")", L"Execute(0)"}}),
          kAnswer, L"", L"", E_INVALIDARG},
         {"GetAttributeProperties", L"TQCExplorerServices::GetAttributeProperties",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
@@ -111,93 +111,93 @@ std::vector<MemberCase> Members()
              return s->GetAttributeProperties(w, 42, name.Get(), caseName.Get(), 2, unitSet.Get(), classView.Get(),
                                               out);
          }),
-         Join(Primed(L"GetAttributeProperties"),
+         Join({Primed(L"GetAttributeProperties"),
               {L"StartElement(\"GetAttributeProperties\")", L"AddAttribute(\"OID\", VT_I4 42)",
                L"AddAttribute(\"Name\", VT_BSTR \"Diameter\")", L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
                L"AddAttribute(\"UnitSetName\", VT_BSTR \"SI\")", L"AddAttribute(\"Index\", VT_I4 2)",
                L"AddAttribute(\"ClassView\", VT_BSTR \"Process\")", L"EndElement(\"GetAttributeProperties\")",
-               L"Execute(0)", L"GetResponseXml"}),
+               L"Execute(0)", L"GetResponseXml"}}),
          kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"AssertAttribute", L"TQCExplorerServices::AssertAttribute",
          WithoutResult([](ITQCExplorerServices* s, IDispatch* w) {
              ScopedBstr xml(L"<Assert OID=\"42\" Name=\"Size\" Value=\"3\"/>");
              return s->AssertAttribute(w, xml.Get());
          }),
-         Join(Primed(L"AssertAttribute"),
-              {L"SetRequestXml(\"<Assert OID=\"42\" Name=\"Size\" Value=\"3\"/>\")", L"Execute(0)"}),
+         Join({Primed(L"AssertAttribute"),
+              {L"SetRequestXml(\"<Assert OID=\"42\" Name=\"Size\" Value=\"3\"/>\")", L"Execute(0)"}}),
          kAnswer, L"", L"", E_NOINTERFACE},
         {"RemoveAttribute", L"TQCExplorerServices::RemoveAttribute",
          WithoutResult([](ITQCExplorerServices* s, IDispatch* w) {
              ScopedBstr xml(L"<Remove OID=\"42\" Name=\"Nozzles\" Index=\"2\"/>");
              return s->RemoveAttribute(w, xml.Get());
          }),
-         Join(Primed(L"RemoveAttribute"),
-              {L"SetRequestXml(\"<Remove OID=\"42\" Name=\"Nozzles\" Index=\"2\"/>\")", L"Execute(0)"}),
+         Join({Primed(L"RemoveAttribute"),
+              {L"SetRequestXml(\"<Remove OID=\"42\" Name=\"Nozzles\" Index=\"2\"/>\")", L"Execute(0)"}}),
          kAnswer, L"", L"", E_NOINTERFACE},
         {"ChangeAttributeClass", L"TQCExplorerServices::ChangeAttributeClass",
          WithoutResult([](ITQCExplorerServices* s, IDispatch* w) {
              ScopedBstr xml(L"<Change OID=\"42\" Name=\"Nozzles\" Class=\"Flanged\"/>");
              return s->ChangeAttributeClass(w, xml.Get());
          }),
-         Join(Primed(L"ChangeAttributeClass"),
-              {L"SetRequestXml(\"<Change OID=\"42\" Name=\"Nozzles\" Class=\"Flanged\"/>\")", L"Execute(0)"}),
+         Join({Primed(L"ChangeAttributeClass"),
+              {L"SetRequestXml(\"<Change OID=\"42\" Name=\"Nozzles\" Class=\"Flanged\"/>\")", L"Execute(0)"}}),
          kAnswer, L"", L"", E_NOINTERFACE},
         {"GetUnitOptions", L"TQCExplorerServices::GetUnitOptions",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
              ScopedBstr caseName(L"Design"), attribute(L"Diameter"), unitSet(L"SI");
              return s->GetUnitOptions(w, 42, caseName.Get(), attribute.Get(), unitSet.Get(), out);
          }),
-         Join(Primed(L"GetUnitOptions"),
-              Join({L"SetRequestXml(\"<UnitOptions OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" "
+         Join({Primed(L"GetUnitOptions"),
+              Join({{L"SetRequestXml(\"<UnitOptions OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" "
                     L"SetName=\"SI\" />\")"},
-                   response)),
+                   response})}),
          kAnswer, kAnswer, kSentinel, E_NOINTERFACE},
         {"SetAttributeToUnits", L"TQCExplorerServices::SetAttributeToUnits",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) {
              ScopedBstr caseName(L"Design"), attribute(L"Diameter"), unitSet(L"SI"), option(L"mm");
              return s->SetAttributeToUnits(w, 42, caseName.Get(), attribute.Get(), unitSet.Get(), option.Get(), out);
          }),
-         Join(Primed(L"SetAttribUnits"),
-              Join({L"SetRequestXml(\"<SetAttributeUnits OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" "
+         Join({Primed(L"SetAttribUnits"),
+              Join({{L"SetRequestXml(\"<SetAttributeUnits OID=\"42\" Case=\"Design\" AttrName=\"Diameter\" "
                     L"SetName=\"SI\" Option=\"mm\" />\")"},
-                   response)),
+                   response})}),
          L"<Value>25.4</Value>", L"<Value>25.4</Value>", kSentinel, E_NOINTERFACE},
         {"GetObjectProperties", L"TQCExplorerServices::GetObjectProperties",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetObjectProperties(w, 42, out); }),
-         Join(Primed(L"GetObjectProperties"),
-              Join({L"SetRequestXml(\"<GetObjectProperties OID=\"42\" MultipleOIDs=\"\"  />\")"}, response)),
+         Join({Primed(L"GetObjectProperties"),
+              Join({{L"SetRequestXml(\"<GetObjectProperties OID=\"42\" MultipleOIDs=\"\"  />\")"}, response})}),
          kAnswer, kAnswer, kSentinel, E_NOINTERFACE},
         {"GetUnreleasedData", L"TQCExplorerServices::GetUnreleasedData",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetUnreleasedData(w, out); }),
-         Join(Primed(L"GetUnreleasedData"), response), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
+         Join({Primed(L"GetUnreleasedData"), response}), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"GetUnretrievedData", L"TQCExplorerServices::GetUnretrievedData",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetUnretrievedData(w, out); }),
-         Join(Primed(L"GetUnretrievedData"), response), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
+         Join({Primed(L"GetUnretrievedData"), response}), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"GetPreRetrieveData", L"TQCExplorerServices::GetPreRetrieveData",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetPreRetrieveData(w, 42, out); }),
-         Join(Primed(L"GetPreRetrieveData"),
-              Join({L"SetRequestXml(\"<GetPreRetrieveData OID=\"42\"  />\")"}, response)),
+         Join({Primed(L"GetPreRetrieveData"),
+              Join({{L"SetRequestXml(\"<GetPreRetrieveData OID=\"42\"  />\")"}, response})}),
          kAnswer, kAnswer, kSentinel, E_NOINTERFACE},
         {"GetObjectHierarchy", L"TQCExplorerServices::GetObjectHierarchy",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetObjectHierarchy(w, out); }),
-         Join(Primed(L"GetObjectHierarchy"), response), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
+         Join({Primed(L"GetObjectHierarchy"), response}), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"GetDocumentHierarchy", L"TQCExplorerServices::GetDocumentHierarchy",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetDocumentHierarchy(w, out); }),
-         Join(Primed(L"GetDocumentHierarchy"), response), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
+         Join({Primed(L"GetDocumentHierarchy"), response}), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"GetUnfiledObjects", L"TQCExplorerServices::GetUnfiledObjects",
          WithText([](ITQCExplorerServices* s, IDispatch* w, BSTR* out) { return s->GetUnfiledObjects(w, out); }),
-         Join(Primed(L"GetUnfiledObjects"), response), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
+         Join({Primed(L"GetUnfiledObjects"), response}), kAnswer, kAnswer, kSentinel, E_INVALIDARG},
         {"GetModifyViewAttrPriviledge", L"TQCExplorerServices::GetModifyViewAttrPriviledge",
          WithFlag([](ITQCExplorerServices* s, IDispatch* w, VARIANT_BOOL* out) {
              return s->GetModifyViewAttrPriviledge(w, out);
          }),
-         Join(Primed(L"GetModifyViewAttrPriviledge"), response), L"True", L"VARIANT_TRUE", L"VARIANT_FALSE",
+         Join({Primed(L"GetModifyViewAttrPriviledge"), response}), L"True", L"VARIANT_TRUE", L"VARIANT_FALSE",
          E_NOINTERFACE},
         {"DoSubProjectsExist", L"TQCExplorerServices::get_DoSubProjectsExist",
          WithFlag([](ITQCExplorerServices* s, IDispatch* w, VARIANT_BOOL* out) {
              return s->get_DoSubProjectsExist(w, out);
          }),
-         Join(Primed(L"DoSubProjectsExist"), response), L"True", L"VARIANT_TRUE", L"VARIANT_FALSE", E_INVALIDARG},
+         Join({Primed(L"DoSubProjectsExist"), response}), L"True", L"VARIANT_TRUE", L"VARIANT_FALSE", E_INVALIDARG},
     };
 }
 

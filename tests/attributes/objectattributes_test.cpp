@@ -14,9 +14,9 @@ const wchar_t kActivity[] = L"ITQQExplorerServices::GetObjectAttributes";
 // an empty case list ("AllCases"), present the CaseId values sent.
 Steps ExpectedRecord(const std::optional<Steps>& caseIds)
 {
-    Steps steps = Join(Primed(L"GetObjectAttributes"), {L"StartElement(\"Attributes\")"});
+    Steps steps = Join({Primed(L"GetObjectAttributes"), {L"StartElement(\"Attributes\")"}});
     if (!caseIds) steps.push_back(L"AddAttribute(\"AllCases\", VT_I4 1)");
-    steps = Join(steps, {L"AddAttribute(\"OID\", VT_I4 7)", L"AddAttribute(\"MultipleOIDs\", VT_BSTR \"\")",
+    steps = Join({steps, {L"AddAttribute(\"OID\", VT_I4 7)", L"AddAttribute(\"MultipleOIDs\", VT_BSTR \"\")",
                          L"AddAttribute(\"AllAttributes\", VT_BOOL -1)",
                          L"AddAttribute(\"IncludeAssociations\", VT_BOOL 0)",
                          L"AddAttribute(\"IncludeSystem\", VT_BOOL 0)",
@@ -25,13 +25,13 @@ Steps ExpectedRecord(const std::optional<Steps>& caseIds)
                          L"AddAttribute(\"UnitSet\", VT_BSTR \"SI\")",
                          L"AddAttribute(\"ClassView\", VT_BSTR \"Process\")",
                          L"AddAttribute(\"CaseName\", VT_BSTR \"Design\")",
-                         L"AddAttribute(\"SpecificAttributes\", VT_BSTR \"\")"});
+                         L"AddAttribute(\"SpecificAttributes\", VT_BSTR \"\")"}});
     if (caseIds) {
         steps.push_back(L"StartElement(\"CaseOrder\")");
         for (const auto& id : *caseIds) steps.push_back(L"AddValueElement(\"CaseId\", VT_BSTR \"" + id + L"\")");
         steps.push_back(L"EndElement(\"CaseOrder\")");
     }
-    return Join(steps, {L"EndElement(\"Attributes\")", L"Execute(0)", L"GetResponseXml"});
+    return Join({steps, {L"EndElement(\"Attributes\")", L"Execute(0)", L"GetResponseXml"}});
 }
 
 class GetObjectAttributesTest : public MemberTest
@@ -284,7 +284,7 @@ TEST_F(GetObjectAttributesTest, NullTextsAreSentAsNullTexts)
     ScopedBstr result;
     EXPECT_EQ(S_OK, services->GetObjectAttributes(-1, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, workspace->Dispatch(),
                                                   nullptr, nullptr, nullptr, result.Receive()));
-    ExpectRecords(Join(Primed(L"GetObjectAttributes"),
+    ExpectRecords(Join({Primed(L"GetObjectAttributes"),
                        {L"StartElement(\"Attributes\")", L"AddAttribute(\"AllCases\", VT_I4 1)",
                         L"AddAttribute(\"OID\", VT_I4 -1)", L"AddAttribute(\"MultipleOIDs\", VT_BSTR null)",
                         L"AddAttribute(\"AllAttributes\", VT_BOOL 0)",
@@ -294,7 +294,7 @@ TEST_F(GetObjectAttributesTest, NullTextsAreSentAsNullTexts)
                         L"AddAttribute(\"ForceAttributeView\", VT_BOOL 0)", L"AddAttribute(\"UnitSet\", VT_BSTR null)",
                         L"AddAttribute(\"ClassView\", VT_BSTR null)", L"AddAttribute(\"CaseName\", VT_BSTR null)",
                         L"AddAttribute(\"SpecificAttributes\", VT_BSTR null)", L"EndElement(\"Attributes\")",
-                        L"Execute(0)", L"GetResponseXml"}),
+                        L"Execute(0)", L"GetResponseXml"}}),
                   workspace->Records());
 }
 
@@ -331,7 +331,7 @@ TEST_P(SetObjectAttributesTexts, AreSentUnchanged)
 {
     ScopedBstr xml = GetParam().text ? Text(*GetParam().text) : ScopedBstr();
     EXPECT_EQ(S_OK, services->SetObjectAttributes(xml.Get(), workspace->Dispatch()));
-    ExpectRecords(Join(Primed(L"SetObjectAttributes"), {GetParam().record, L"Execute(0)"}), workspace->Records());
+    ExpectRecords(Join({Primed(L"SetObjectAttributes"), {GetParam().record, L"Execute(0)"}}), workspace->Records());
 }
 
 const std::wstring kMegabyte(1 << 20, L'<');

@@ -75,8 +75,8 @@ TEST_F(GetPreRetrieveDataTest, NamesAnyFolderIdentifierWithTwoBlanksBeforeTheEnd
         RecordingWorkspace recording;
         ScopedBstr result;
         EXPECT_EQ(S_OK, services->GetPreRetrieveData(recording.Dispatch(), c.folder, result.Receive()));
-        ExpectRecords(Join(Primed(L"GetPreRetrieveData"),
-                           {L"SetRequestXml(\"" + std::wstring(c.request) + L"\")", L"Execute(0)", L"GetResponseXml"}),
+        ExpectRecords(Join({Primed(L"GetPreRetrieveData"),
+                           {L"SetRequestXml(\"" + std::wstring(c.request) + L"\")", L"Execute(0)", L"GetResponseXml"}}),
                       recording.Records());
     }
 }

@@ -65,7 +65,7 @@ TEST_P(WorkspaceQuestions, AFailingExecuteLeavesNoWithItsCode)
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_EQ(failure, Ask(&answer));
     EXPECT_EQ(VARIANT_FALSE, answer);
-    ExpectRecords(Join(Primed(GetParam().method), {L"Execute(0)"}), workspace->Records());
+    ExpectRecords(Join({Primed(GetParam().method), {L"Execute(0)"}}), workspace->Records());
     const auto error = TakeErrorObject();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(GetParam().activity, error->source);
@@ -81,8 +81,8 @@ TEST_P(WorkspaceQuestions, EveryCallAsksTheServiceAgain)
     EXPECT_EQ(VARIANT_TRUE, first);
     EXPECT_EQ(VARIANT_FALSE, second);
     EXPECT_EQ(2u, workspace->CallObjectsCreated());
-    const Steps once = Join(Primed(GetParam().method), {L"Execute(0)", L"GetResponseXml"});
-    ExpectRecords(Join(once, once), workspace->Records());
+    const Steps once = Join({Primed(GetParam().method), {L"Execute(0)", L"GetResponseXml"}});
+    ExpectRecords(Join({once, once}), workspace->Records());
 }
 
 TEST_P(WorkspaceQuestions, ANullResultPointerIsRefusedBeforeAnyCall)
@@ -116,7 +116,7 @@ TEST_F(DoSubProjectsExistTest, AnswersByNameAsAPropertyWithAnArgument)
                                      result.Receive(), nullptr, nullptr));
     ASSERT_EQ(VT_BOOL, result.Get().vt);
     EXPECT_EQ(VARIANT_TRUE, result.Get().boolVal);
-    ExpectRecords(Join(Primed(L"DoSubProjectsExist"), {L"Execute(0)", L"GetResponseXml"}), workspace->Records());
+    ExpectRecords(Join({Primed(L"DoSubProjectsExist"), {L"Execute(0)", L"GetResponseXml"}}), workspace->Records());
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, WorkspaceQuestions, testing::ValuesIn(kQuestions),

@@ -136,21 +136,20 @@ ArrayExpectation Expect(const Member& member, Param kind, const ArrayCase& c)
     const bool pairs = std::wstring(member.name) == L"CreateDatasheets";
     const bool array = c.type != VT_EMPTY;
     const ULONG first = array && c.dimensions ? c.count : 0;
-    switch (kind) {
-    case Param::List: {
+    switch (KindOf(kind).reading) {
+    case Reading::IntegerList: {
         // 16- and 32-bit integers and variants, one dimension; else no list.
         const bool read = array && c.dimensions == 1 && (c.type == VT_I2 || c.type == VT_I4 || c.type == VT_VARIANT);
         return {S_OK, read ? first : 0};
     }
-    case Param::Cases: {
+    case Reading::TextList: {
         const bool read = array && c.dimensions == 1 && (c.type == VT_BSTR || c.type == VT_VARIANT);
         return {S_OK, read ? first : 0};
     }
-    case Param::Longs:
-    case Param::Texts: {
+    case Reading::Copied: {
         // Copied: only the one element type; CreateDatasheets wants one
         // dimension of both, ListDatasheetsByTemplate reads the first.
-        const VARTYPE wanted = kind == Param::Longs ? VT_I4 : VT_BSTR;
+        const VARTYPE wanted = KindOf(kind).elements;
         if (!array || c.nullPointer || c.type != wanted || c.dimensions == 0) return {E_INVALIDARG, 0};
         if (pairs && c.dimensions != 1) return {E_INVALIDARG, 0};
         // At the top of the index range too, where the platform's own index
@@ -252,8 +251,8 @@ TEST_F(BadInputTest, EveryArrayParameterWithArraysOfEveryKind)
         for (Param kind : member.params) {
             if (!IsInput(kind)) continue;
             const size_t at = input++;
-            if (kind != Param::List && kind != Param::Cases && kind != Param::Longs && kind != Param::Texts) continue;
-            const bool byReference = kind != Param::List;
+            if (!IsInputArray(kind)) continue;
+            const bool byReference = KindOf(kind).byReference;
             runner.Run(member, at, kind, {VT_EMPTY, 1, 0, 0, false}, Shape::Plain, "a null array");
             if (byReference) runner.Run(member, at, kind, {VT_EMPTY, 1, 0, 0, true}, Shape::Plain, "a null reference");
             for (VARTYPE type : kElementTypes) {

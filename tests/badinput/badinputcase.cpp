@@ -7,25 +7,6 @@
 
 namespace {
 
-const Param kArrayKinds[] = {Param::List, Param::Cases, Param::Longs, Param::Texts};
-
-bool IsArray(Param kind)
-{
-    for (Param candidate : kArrayKinds) {
-        if (candidate == kind) return true;
-    }
-    return false;
-}
-
-VARTYPE DefaultElementType(Param kind)
-{
-    switch (kind) {
-    case Param::Longs: return VT_I4;
-    case Param::Texts: return VT_BSTR;
-    default: return VT_VARIANT;
-    }
-}
-
 std::wstring Operation(const std::wstring& record)
 {
     return record.substr(0, record.find(L'('));
@@ -83,10 +64,10 @@ Outcome CallByName(const Member& member, ITQCExplorerServices* services, const I
     for (Param kind : member.params) {
         if (IsInput(kind)) {
             arguments.push_back(in[input++]);
-        } else if (kind == Param::OutList) {
+        } else if (KindOf(kind).elements != VT_EMPTY) {
             VARIANT reference;
             VariantInit(&reference);
-            reference.vt = VT_BYREF | VT_ARRAY | VT_I4;
+            reference.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | KindOf(kind).elements);
             reference.pparray = nullOutputs ? nullptr : &out.lists[outList++];
             arguments.push_back(reference);
         }
@@ -186,13 +167,14 @@ CaseInputs::CaseInputs(const Member& member, IDispatch* pWorkspace) : m_member(m
             value.scode = DISP_E_PARAMNOTFOUND;
             break;
         default: {
-            m_defaults.push_back(NumberedVector(DefaultElementType(kind), 0, 2));
-            if (kind == Param::List) {
-                value.vt = VT_ARRAY | VT_VARIANT;
+            const VARTYPE elements = KindOf(kind).elements;
+            m_defaults.push_back(NumberedVector(elements, 0, 2));
+            if (!KindOf(kind).byReference) {
+                value.vt = static_cast<VARTYPE>(VT_ARRAY | elements);
                 value.parray = m_defaults.back().Get();
             } else {
                 m_slots[slot] = m_defaults.back().Get();
-                value.vt = VT_BYREF | VT_ARRAY | DefaultElementType(kind);
+                value.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | elements);
                 value.pparray = &m_slots[slot++];
             }
         }
@@ -205,7 +187,7 @@ std::vector<size_t> CaseInputs::InputsOf(Param kind) const
 {
     std::vector<size_t> indices;
     for (size_t i = 0; i < m_kinds.size(); ++i) {
-        if (m_kinds[i] == kind || (kind == Param::List && IsArray(m_kinds[i]))) indices.push_back(i);
+        if (m_kinds[i] == kind || (kind == Param::List && IsInputArray(m_kinds[i]))) indices.push_back(i);
     }
     return indices;
 }
@@ -230,7 +212,7 @@ void CaseInputs::SetArray(size_t index, SAFEARRAY* array, bool nullPointer)
     VARIANT& value = m_in[index];
     VARTYPE type = VT_VARIANT;
     if (array) SafeArrayGetVartype(array, &type);
-    if (m_kinds[index] == Param::List) {
+    if (!KindOf(m_kinds[index]).byReference) {
         value.vt = static_cast<VARTYPE>(VT_ARRAY | type);
         value.parray = array;
         return;
@@ -238,7 +220,7 @@ void CaseInputs::SetArray(size_t index, SAFEARRAY* array, bool nullPointer)
     // By reference: the slot the reference points to holds the array.
     size_t slot = 0;
     for (size_t i = 0; i < index; ++i) {
-        if (m_kinds[i] != Param::List && IsArray(m_kinds[i])) ++slot;
+        if (IsInputArray(m_kinds[i]) && KindOf(m_kinds[i]).byReference) ++slot;
     }
     m_slots[slot] = array;
     value.vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | type);
@@ -273,23 +255,31 @@ std::wstring Quoted(BSTR text, bool whole)
     return out + L"\"";
 }
 
-std::wstring WriterSequenceFault(const std::vector<std::wstring>& records)
+std::wstring WriterSequenceFault(const std::vector<std::wstring>& records, size_t calls)
 {
     std::vector<std::wstring> open;
     bool startTagOpen = false;
     bool started = false;
+    size_t executed = 0;
     size_t i = 0;
-    // The priming of the call object comes first.
+    // The priming of the call object comes first, for each call.
     while (i < records.size() && Operation(records[i]) != L"StartElement" && Operation(records[i]) != L"Execute") ++i;
     for (; i < records.size(); ++i) {
         const std::wstring operation = Operation(records[i]);
         if (operation == L"Execute") {
             if (!started) return L"Execute before any element";
             if (!open.empty()) return L"Execute with <" + open.back() + L"> still open";
-            for (size_t j = i + 1; j < records.size(); ++j) {
-                if (records[j] != L"GetResponseXml") return L"after Execute: " + records[j];
-            }
-            return L"";
+            ++executed;
+            size_t j = i + 1;
+            while (j < records.size() && records[j] == L"GetResponseXml") ++j;
+            if (j == records.size()) return L"";
+            if (executed == calls) return L"after Execute: " + records[j];
+            // The next call: its priming, then its own outer element.
+            started = false;
+            i = j;
+            while (i < records.size() && Operation(records[i]) != L"StartElement" && Operation(records[i]) != L"Execute") ++i;
+            --i;
+            continue;
         }
         if (operation == L"StartElement") {
             if (started && open.empty()) return L"a second outer element";
@@ -354,7 +344,7 @@ void CheckCase(const Member& member, const Inputs& in, const Outcome& outcome, c
     const std::vector<std::wstring> requests = workspace.Requests();
     switch (member.pattern) {
     case Pattern::Elements: {
-        const std::wstring fault = WriterSequenceFault(records);
+        const std::wstring fault = WriterSequenceFault(records, member.calls);
         EXPECT_TRUE(fault.empty()) << Narrow(fault);
         EXPECT_TRUE(requests.empty());
         // Every text reaches the request: attributes up to the first NUL,
@@ -381,13 +371,15 @@ void CheckCase(const Member& member, const Inputs& in, const Outcome& outcome, c
         break;
     }
     case Pattern::Text: {
-        ASSERT_EQ(1u, requests.size());
+        ASSERT_EQ(member.calls, requests.size()) << "the row in tests/badinput/membertable.cpp says how many calls";
         const std::wstring expected = member.request(in);
+        std::wstring sent;
+        for (const std::wstring& request : requests) sent += member.document ? Canonical(request) : request;
         if (member.document) {
-            EXPECT_EQ(Narrow(expected), Narrow(Canonical(requests[0])));
+            EXPECT_EQ(Narrow(expected), Narrow(sent));
         } else {
-            EXPECT_TRUE(expected == requests[0]) << "sent " << requests[0].size() << " characters, expected "
-                                                 << expected.size() << ": " << Narrow(requests[0].substr(0, 300));
+            EXPECT_TRUE(expected == sent) << "sent " << sent.size() << " characters, expected " << expected.size()
+                                          << ": " << Narrow(sent.substr(0, 300));
         }
         break;
     }

@@ -96,11 +96,12 @@ Outcome CallMember(const Member& member, ITQCExplorerServices* services, const I
 // The checks every case ends with (see the header comment).
 void CheckCase(const Member& member, const Inputs& in, const Outcome& outcome, const RecordingWorkspace& workspace);
 
-// A sequence of writer records is well nested and complete: one outer
-// element, every end matches its start, attributes only in an open start
-// tag, Execute right after the last end and nothing but the answer after it.
+// A sequence of writer records is well nested and complete, for each of the
+// member's `calls` in turn: its priming, one outer element, every end
+// matching its start, attributes only in an open start tag, Execute right
+// after the last end and nothing but the answer after the last Execute.
 // Empty when so, else what is wrong.
-std::wstring WriterSequenceFault(const std::vector<std::wstring>& records);
+std::wstring WriterSequenceFault(const std::vector<std::wstring>& records, size_t calls);
 
 // The record text of a value as the recording workspace writes it.
 std::wstring Quoted(BSTR text, bool whole);

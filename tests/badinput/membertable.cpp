@@ -2,6 +2,8 @@
 
 #include "core/scopedbstr.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cwchar>
 
@@ -373,9 +375,45 @@ bool IsBlank(wchar_t c)
 
 } // namespace
 
+const std::vector<ParamKind>& ParamKinds()
+{
+    static const std::vector<ParamKind> kinds = {
+        {Param::Workspace, L"IDispatch*", nullptr, L"in", true, VT_EMPTY, false, Reading::None},
+        {Param::Long, L"long", nullptr, L"in", true, VT_EMPTY, false, Reading::None},
+        {Param::Bool, L"VARIANT_BOOL", nullptr, L"in", true, VT_EMPTY, false, Reading::None},
+        {Param::Text, L"BSTR", nullptr, L"in", true, VT_EMPTY, false, Reading::None},
+        {Param::Optional, L"VARIANT", nullptr, L"in, optional", true, VT_EMPTY, false, Reading::None},
+        {Param::List, L"SAFEARRAY(VARIANT)", nullptr, L"in", true, VT_VARIANT, false, Reading::IntegerList},
+        {Param::Cases, L"SAFEARRAY(VARIANT)*", nullptr, L"in", true, VT_VARIANT, true, Reading::TextList},
+        {Param::Longs, L"SAFEARRAY(long)*", nullptr, L"in", true, VT_I4, true, Reading::Copied},
+        {Param::Texts, L"SAFEARRAY(BSTR)*", nullptr, L"in", true, VT_BSTR, true, Reading::Copied},
+        {Param::OutText, L"BSTR*", nullptr, L"out, retval", false, VT_EMPTY, false, Reading::None},
+        {Param::OutLong, L"long*", nullptr, L"out, retval", false, VT_EMPTY, false, Reading::None},
+        {Param::OutBool, L"VARIANT_BOOL*", nullptr, L"out, retval", false, VT_EMPTY, false, Reading::None},
+        {Param::OutList, L"SAFEARRAY(long)*", L"SAFEARRAY(int)*", L"out", false, VT_I4, true, Reading::HandedOut},
+    };
+    return kinds;
+}
+
+const ParamKind& KindOf(Param param)
+{
+    for (const ParamKind& kind : ParamKinds()) {
+        if (kind.param == param) return kind;
+    }
+    ADD_FAILURE() << "parameter kind " << static_cast<int>(param)
+                  << " is not described in ParamKinds (tests/badinput/membertable.cpp)";
+    return ParamKinds().front();
+}
+
 bool IsInput(Param param)
 {
-    return param != Param::OutText && param != Param::OutLong && param != Param::OutBool && param != Param::OutList;
+    return KindOf(param).input;
+}
+
+bool IsInputArray(Param param)
+{
+    const ParamKind& kind = KindOf(param);
+    return kind.input && kind.elements != VT_EMPTY;
 }
 
 void Outputs::Free()

@@ -26,7 +26,37 @@ enum class Param
     OutList,     // [out] SAFEARRAY(long)* or SAFEARRAY(int)*
 };
 
+// How a member reads an array parameter.
+enum class Reading
+{
+    None,          // no array
+    IntegerList,   // a list of integers (core/safearrays.h CIntegerList): VT_I2, VT_I4, VT_VARIANT
+    TextList,      // a list of texts (CTextList): VT_BSTR, VT_VARIANT
+    Copied,        // copied whole (CArrayCopy): only `elements`, any number of dimensions
+    HandedOut,     // an [out] array the member builds
+};
+
+// Each kind of parameter described once: how the type library declares it,
+// whether the caller passes it in, and for an array its element type, how
+// it is passed and how the member reads it. The table's signature check,
+// the inputs of every case and the calls by name all follow this.
+struct ParamKind
+{
+    Param param;
+    const wchar_t* type;          // as the type library declares it
+    const wchar_t* alternative;   // another declared type the kind stands for, or null
+    const wchar_t* direction;     // "in", "out", "out, retval", "in, optional"
+    bool input;
+    VARTYPE elements;             // an array's element type; VT_EMPTY: no array
+    bool byReference;             // an array passed as SAFEARRAY** (by name: VT_BYREF | VT_ARRAY)
+    Reading reading;
+};
+
+const ParamKind& KindOf(Param param);
+const std::vector<ParamKind>& ParamKinds();
 bool IsInput(Param param);
+// An array the caller passes in.
+bool IsInputArray(Param param);
 
 // How the request reaches the service.
 enum class Pattern
@@ -82,6 +112,9 @@ struct Member
     // dialog is shown, so that the matrix may run them.
     bool stopsWithoutWorkspace = true;
     bool stopsWithNullOutputs = true;
+    // Outside requests a successful call executes, one after another; for
+    // Pattern::Text `request` gives their texts in that order, joined.
+    size_t calls = 1;
 };
 
 const std::vector<Member>& Members();

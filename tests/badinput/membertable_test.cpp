@@ -12,37 +12,21 @@
 
 namespace {
 
-// How the type library declares a parameter of each kind in the table.
-struct Declared
-{
-    Param param;
-    const wchar_t* type;
-    const wchar_t* alternative; // another type the same kind stands for, or null
-    const wchar_t* direction;
-};
-
-const Declared kDeclared[] = {
-    {Param::Workspace, L"IDispatch*", nullptr, L"in"},
-    {Param::Long, L"long", nullptr, L"in"},
-    {Param::Bool, L"VARIANT_BOOL", nullptr, L"in"},
-    {Param::Text, L"BSTR", nullptr, L"in"},
-    {Param::Optional, L"VARIANT", nullptr, L"in, optional"},
-    {Param::List, L"SAFEARRAY(VARIANT)", nullptr, L"in"},
-    {Param::Cases, L"SAFEARRAY(VARIANT)*", nullptr, L"in"},
-    {Param::Longs, L"SAFEARRAY(long)*", nullptr, L"in"},
-    {Param::Texts, L"SAFEARRAY(BSTR)*", nullptr, L"in"},
-    {Param::OutText, L"BSTR*", nullptr, L"out, retval"},
-    {Param::OutLong, L"long*", nullptr, L"out, retval"},
-    {Param::OutBool, L"VARIANT_BOOL*", nullptr, L"out, retval"},
-    {Param::OutList, L"SAFEARRAY(long)*", L"SAFEARRAY(int)*", L"out"},
-};
-
 bool Fits(Param param, const TlbParam& declared)
 {
-    for (const Declared& d : kDeclared) {
-        if (d.param != param) continue;
-        return declared.direction == d.direction &&
-               (declared.type == d.type || (d.alternative && declared.type == d.alternative));
+    const ParamKind& d = KindOf(param);
+    return declared.direction == d.direction &&
+           (declared.type == d.type || (d.alternative && declared.type == d.alternative));
+}
+
+// Where the rows and the parameter kinds are kept.
+const char kTableFile[] = "tests/badinput/membertable.cpp";
+
+// Whether any parameter kind of the table stands for this declaration.
+bool AnyKindFits(const TlbParam& declared)
+{
+    for (const ParamKind& kind : ParamKinds()) {
+        if (Fits(kind.param, declared)) return true;
     }
     return false;
 }
@@ -97,16 +81,18 @@ TEST_F(MemberTableTest, HoldsEveryMemberOfTheTypeLibraryInTableOrderWithItsParam
     }
     for (size_t i = 0; i < std::max(described.size(), rows.size()); ++i) {
         if (i >= described.size()) {
-            ADD_FAILURE() << "row " << Narrow(rows[i]->name) << ": the type library has no such member";
+            ADD_FAILURE() << "row " << Narrow(rows[i]->name) << ": the type library has no such member: remove the row from "
+                          << kTableFile;
             continue;
         }
         const TlbMember& member = described[i];
         if (i >= rows.size()) {
-            ADD_FAILURE() << "the table has no row for " << Signature(member);
+            ADD_FAILURE() << "the table has no row for " << Signature(member) << ": add one to BuildMembers in "
+                          << kTableFile;
             continue;
         }
         const Member& row = *rows[i];
-        SCOPED_TRACE(Signature(member));
+        SCOPED_TRACE(Signature(member) + ", the row in " + kTableFile);
         ASSERT_EQ(member.name, row.name) << "entry " << i + 1 << ": the rows are not in the type library's order";
         EXPECT_EQ(member.kind == L"propget", row.propertyGet);
         ASSERT_EQ(member.params.size(), row.params.size()) << "the row's parameter count";
@@ -114,7 +100,9 @@ TEST_F(MemberTableTest, HoldsEveryMemberOfTheTypeLibraryInTableOrderWithItsParam
             EXPECT_TRUE(Fits(row.params[p], member.params[p]))
                 << "parameter " << p + 1 << " (" << Narrow(member.params[p].name) << ") is declared ["
                 << Narrow(member.params[p].direction) << "] " << Narrow(member.params[p].type)
-                << ", which the row's kind does not stand for";
+                << (AnyKindFits(member.params[p])
+                        ? ", which the row's kind does not stand for"
+                        : ", which no parameter kind stands for: describe the kind once in ParamKinds");
         }
     }
 }

@@ -24,7 +24,7 @@ std::wstring ArgumentMessage(const std::function<void()>& action)
 
 TEST(DatasheetArraysTest, AResultArrayOfThreeValuesHasBoundsZeroToTwoAndVtI4Elements)
 {
-    ScopedSafeArray result = NewResultArray({812, -1, 7});
+    ScopedSafeArray result = NewLongArray({812, -1, 7});
     ASSERT_NE(nullptr, result.Get());
     EXPECT_EQ(1u, SafeArrayGetDim(result.Get()));
     VARTYPE type = VT_EMPTY;
@@ -47,7 +47,7 @@ TEST(DatasheetArraysTest, AResultArrayOfThreeValuesHasBoundsZeroToTwoAndVtI4Elem
 
 TEST(DatasheetArraysTest, AnEmptyResultArrayHasNoElements)
 {
-    ScopedSafeArray result = NewResultArray({});
+    ScopedSafeArray result = NewLongArray({});
     ASSERT_NE(nullptr, result.Get());
     LONG lower = -1;
     LONG upper = 5;

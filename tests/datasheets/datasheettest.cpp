@@ -113,11 +113,6 @@ Steps WithRequestPlaceholder(const Steps& records)
     return out;
 }
 
-TestArray::~TestArray()
-{
-    if (m_array) SafeArrayDestroy(m_array);
-}
-
 namespace {
 
 // Writes element by element through the array's data: the platform's own

@@ -5,6 +5,7 @@
 #include "fakedom.h"
 
 #include "support/membertest.h"
+#include "support/testarray.h"
 
 #include <functional>
 #include <set>
@@ -23,25 +24,6 @@ std::wstring CanonicalEscaped(const std::wstring& text, bool attribute);
 // The record with SetRequestXml's text replaced by "SetRequestXml(<request>)",
 // so that a call record reads apart from the DOM's serialization.
 Steps WithRequestPlaceholder(const Steps& records);
-
-// Caller arrays owned by the test.
-class TestArray
-{
-public:
-    TestArray() = default;
-    explicit TestArray(SAFEARRAY* array) : m_array(array) {}
-    TestArray(TestArray&& other) noexcept : m_array(other.m_array) { other.m_array = nullptr; }
-    TestArray(const TestArray&) = delete;
-    TestArray& operator=(const TestArray&) = delete;
-    ~TestArray();
-
-    SAFEARRAY* Get() const { return m_array; }
-    // The SAFEARRAY** a member takes.
-    SAFEARRAY** Address() { return &m_array; }
-
-private:
-    SAFEARRAY* m_array = nullptr;
-};
 
 TestArray LongArray(LONG lower, const std::vector<LONG>& values);
 TestArray IntArray(LONG lower, const std::vector<INT>& values);

@@ -29,13 +29,6 @@ std::wstring Listing(const std::wstring& entries)
     return L"<XMLMessage TargetId=\"App\" Status=\"\"><Datasheets>" + entries + L"</Datasheets></XMLMessage>";
 }
 
-Steps Join(std::initializer_list<Steps> parts)
-{
-    Steps all;
-    for (const Steps& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // Every call to the data service is these steps, in this order.
 const Steps kServiceCallSteps = {L"CreateServiceCall", L"Initialize", L"SetServer", L"SetMethod",
                                  L"SetRequestXml", L"Execute", L"GetResponseXml"};

@@ -218,13 +218,6 @@ const std::wstring C = L"TQCSelectCaseDlg.";
 const std::wstring H = L"DocumentHandler.";
 const std::wstring B = L"SelectDatasheetsByTypeDlg.";
 
-Steps Join(std::initializer_list<Steps> parts)
-{
-    Steps all;
-    for (const Steps& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // kListing offered in the datasheet dialog, and the selection read.
 const Steps kListingShown = {D + L"Create", D + L"AddTemplateEntry(40, \"T1\", \"Sheet\", \"Valve\", -1, 4)",
                              D + L"AddDocumentEntry(2, 55, \"Sheet 55\", \"Pump\", null, null, -1, 3)",

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The installer packages, in a fresh prefix, each width installed and
 # removed with its own msiexec. Each package writes the registration the
-# library's registration table holds (written out here, not read from its registry
-# script) and what regsvr32 of its width writes (compared as registry
+# library's registration table holds (its shape written out in
+# installer-common.sh, its identities read from the type library and the
+# registry script) and what regsvr32 of its width writes (compared as registry
 # exports), and its client reaches the installed copy; removing it leaves no
 # key and no file. Both installed side by side, removing either leaves the
 # other working and its keys exactly as its own install wrote them, in both

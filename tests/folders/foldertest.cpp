@@ -6,13 +6,6 @@ Steps Primed(const wchar_t* method, const wchar_t* server)
             std::wstring(L"SetMethod(\"") + method + L"\")"};
 }
 
-Steps Join(std::initializer_list<Steps> parts)
-{
-    Steps joined;
-    for (const Steps& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
-
 Steps ObjectIdSteps(std::initializer_list<const wchar_t*> texts)
 {
     Steps steps;
@@ -33,13 +26,6 @@ Steps ContentEditSteps(const wchar_t* name, LONG folder, std::initializer_list<c
                   L"AddAttribute(\"FolderID\", VT_I4 " + std::to_wstring(folder) + L")", L"CloseStartTag"},
                  ObjectIdSteps(texts),
                  {L"EndElement(" + element + L")", L"Execute(0)"}});
-}
-
-TestArray::~TestArray()
-{
-    if (m_array) {
-        EXPECT_EQ(S_OK, SafeArrayDestroy(m_array)) << "the array is still locked";
-    }
 }
 
 VariantMaker I4(LONG value)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/membertest.h"
+#include "support/testarray.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +12,6 @@
 
 // CreateServiceCall, Initialize(0), SetServer(server), SetMethod(method).
 Steps Primed(const wchar_t* method, const wchar_t* server = L"TQDBExplorerSvcs.Main");
-Steps Join(std::initializer_list<Steps> parts);
 
 // The records one ObjectID element per text writes.
 Steps ObjectIdSteps(std::initializer_list<const wchar_t*> texts);
@@ -19,22 +19,6 @@ Steps ObjectIdSteps(std::initializer_list<const wchar_t*> texts);
 // The full call record of AddFolderContent or RemoveFolderContent (`name`)
 // for folder `folder` with these ObjectID texts.
 Steps ContentEditSteps(const wchar_t* name, LONG folder, std::initializer_list<const wchar_t*> texts);
-
-// A caller's array, destroyed with the holder.
-class TestArray
-{
-public:
-    explicit TestArray(SAFEARRAY* array = nullptr) noexcept : m_array(array) {}
-    TestArray(TestArray&& other) noexcept : m_array(other.m_array) { other.m_array = nullptr; }
-    TestArray(const TestArray&) = delete;
-    TestArray& operator=(const TestArray&) = delete;
-    ~TestArray();
-
-    SAFEARRAY* Get() const noexcept { return m_array; }
-
-private:
-    SAFEARRAY* m_array;
-};
 
 // Element makers for VariantArray; each call gives a fresh value.
 using VariantMaker = std::function<void(VARIANT&)>;

@@ -3,7 +3,7 @@
 // array's lock count back where it was.
 #include "fuzz.h"
 
-#include "core/safearraylist.h"
+#include "core/safearrays.h"
 
 #include <vector>
 

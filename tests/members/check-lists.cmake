@@ -1,8 +1,10 @@
 # Checks the hand-kept member lists against the member dump of the built
 # type library (every interface the class implements):
-# - every file lists.cmake names calls each member, or states it among its
-#   exceptions; a stated exception that is no member, or that the file calls
-#   after all, is reported too, so that the exceptions stay exact;
+# - every list in lists.cmake: its files call each member but its stated
+#   exceptions, or each member it says they cover, or exactly the members it
+#   says they show; a stated member that is none, or an exception that the
+#   files call after all, is reported too, so that the lists stay exact;
+#   every report ends with the file to change;
 # - every "<n> members" in the documents is the number the type library
 #   gives: the members of the interface the sentence names (before the
 #   number, or else after it), or, when it names none, of all the
@@ -35,46 +37,156 @@ list(GET TQREF_CLASSES 0 class_name)
 set(problems "")
 set(lists_checked 0)
 
-# tq_member_list(<file> CALLS <regex before a member's name> [EXCEPT <member>...]
-#                [BECAUSE <why>]): a file that calls members; a member counts
-# as called when the regex and the name, followed by no letter, digit or
-# underscore, occur in it.
-function(tq_member_list file)
-    cmake_parse_arguments(ARG "" "CALLS;BECAUSE" "EXCEPT" ${ARGN})
-    if(NOT DEFINED ARG_CALLS)
-        message(FATAL_ERROR "${LISTS}: ${file}: CALLS <regex> is required")
+# Where a list's failure says to bring it in line: lists.cmake, named from
+# the source root when it lies under it.
+file(RELATIVE_PATH lists_file "${ROOT}" "${LISTS}")
+if(lists_file MATCHES "^\\.\\./")
+    set(lists_file "${LISTS}")
+endif()
+
+# tq_member_group(<group> BECAUSE <why> [MEMBERS <member>...]
+#                 [DECLARED <regex>]): members a list may leave out or must
+# cover, with the reason once. DECLARED takes in every member with a
+# parameter whose type, as the type library declares it, matches the regex,
+# so that a new member of that kind joins the group by itself.
+set(TQ_GROUPS "")
+function(tq_member_group group)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "BECAUSE;DECLARED" "MEMBERS")
+    set(local "")
+    if(NOT DEFINED ARG_BECAUSE)
+        message(FATAL_ERROR "${LISTS}: group ${group}: BECAUSE <why> is required")
     endif()
-    if(ARG_EXCEPT AND NOT DEFINED ARG_BECAUSE)
-        message(FATAL_ERROR "${LISTS}: ${file}: exceptions need BECAUSE <why>")
+    if(group IN_LIST TQREF_NAMES OR group IN_LIST TQ_GROUPS)
+        message(FATAL_ERROR "${LISTS}: group ${group}: the name is already a member's or another group's")
+    endif()
+    set(members "")
+    foreach(name IN LISTS ARG_MEMBERS)
+        if(name IN_LIST TQREF_NAMES)
+            list(APPEND members "${name}")
+        else()
+            list(APPEND local "${lists_file}: group ${group} names ${name}, which no interface of ${class_name} has: remove it from the group there")
+        endif()
+    endforeach()
+    if(DEFINED ARG_DECLARED)
+        foreach(name IN LISTS TQREF_NAMES)
+            foreach(i IN LISTS TQREF_DECLS_${name})
+                if(TQREF_${i}_PARAMCOUNT GREATER 0)
+                    foreach(j RANGE 1 ${TQREF_${i}_PARAMCOUNT})
+                        if(TQREF_${i}_${j}_TYPE MATCHES "${ARG_DECLARED}")
+                            list(APPEND members "${name}")
+                        endif()
+                    endforeach()
+                endif()
+            endforeach()
+        endforeach()
+        if(NOT members)
+            list(APPEND local "${lists_file}: group ${group} takes in no member: no parameter type matches \"${ARG_DECLARED}\"")
+        endif()
+    endif()
+    list(REMOVE_DUPLICATES members)
+    set(TQ_GROUP_${group}_MEMBERS "${members}" PARENT_SCOPE)
+    set(TQ_GROUP_${group}_BECAUSE "${ARG_BECAUSE}" PARENT_SCOPE)
+    set(TQ_GROUPS ${TQ_GROUPS} ${group} PARENT_SCOPE)
+    set(problems "${problems};${local}" PARENT_SCOPE)
+endfunction()
+
+# tq_member_list(<file>... CALLS <regex before a member's name>
+#                [EXCEPT <member or group>...] [COVERS <member or group>...]
+#                [SHOWS <member>...] [BECAUSE <why>]): files that call
+# members, read together; a member counts as called when the regex and the
+# name, followed by no letter, digit or underscore, occur in one of them.
+# - EXCEPT (or nothing): the files call every member but those stated;
+#   a stated exception that the files call after all is reported, so that
+#   the exceptions stay exact.
+# - COVERS: the files call every member stated (other calls are theirs).
+# - SHOWS: the files call exactly the members stated, a few shown to a
+#   reader; members added to the interface do not concern them.
+# Group names stand for their members and bring their reason; members named
+# directly need BECAUSE.
+function(tq_member_list)
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "CALLS;BECAUSE" "EXCEPT;COVERS;SHOWS")
+    set(files ${ARG_UNPARSED_ARGUMENTS})
+    list(JOIN files " + " shown)
+    list(LENGTH files file_count)
+    set(callee "${shown}")
+    if(file_count GREATER 1)
+        list(JOIN files ", " callee)
+        set(callee "one of ${callee}")
+    endif()
+    if(NOT files)
+        message(FATAL_ERROR "${LISTS}: tq_member_list names no file")
+    endif()
+    if(NOT DEFINED ARG_CALLS)
+        message(FATAL_ERROR "${LISTS}: ${shown}: CALLS <regex> is required")
+    endif()
+    set(modes 0)
+    foreach(mode EXCEPT COVERS SHOWS)
+        if(DEFINED ARG_${mode})
+            math(EXPR modes "${modes} + 1")
+        endif()
+    endforeach()
+    if(modes GREATER 1)
+        message(FATAL_ERROR "${LISTS}: ${shown}: one of EXCEPT, COVERS and SHOWS")
     endif()
     set(local "")
-    if(NOT EXISTS "${ROOT}/${file}")
-        list(APPEND local "${file}: the file does not exist")
-    else()
-        file(READ "${ROOT}/${file}" text)
-        tq_text_encode(text "${text}")
-        set(missing "")
-        foreach(name IN LISTS TQREF_NAMES)
-            set(called FALSE)
-            if(text MATCHES "${ARG_CALLS}${name}([^A-Za-z0-9_]|$)")
-                set(called TRUE)
+    # The stated members, groups expanded, and whether any is named directly.
+    set(stated "")
+    set(direct FALSE)
+    foreach(item IN LISTS ARG_EXCEPT ARG_COVERS ARG_SHOWS)
+        if(item IN_LIST TQ_GROUPS)
+            list(APPEND stated ${TQ_GROUP_${item}_MEMBERS})
+        elseif(item IN_LIST TQREF_NAMES)
+            list(APPEND stated "${item}")
+            set(direct TRUE)
+        else()
+            set(direct TRUE)
+            if(DEFINED ARG_EXCEPT)
+                list(APPEND local "${shown}: states ${item} among its exceptions, which no interface of ${class_name} has: remove it from the exceptions of ${shown} in ${lists_file}")
+            else()
+                list(APPEND local "${shown}: states ${item}, which is neither a member of ${class_name} nor a group: bring ${shown} in line in ${lists_file}")
             endif()
-            if(name IN_LIST ARG_EXCEPT)
-                if(called)
-                    list(APPEND local "${file}: calls ${name}, which it states among its exceptions")
-                endif()
-            elseif(NOT called)
-                list(GET TQREF_DECLS_${name} 0 first)
-                list(APPEND local "${file}: calls no ${name} (of ${TQREF_${first}_INTERFACE}), and ${name} is not among its stated exceptions")
-                list(APPEND missing "${name}")
-            endif()
-        endforeach()
-        foreach(name IN LISTS ARG_EXCEPT)
-            if(NOT name IN_LIST TQREF_NAMES)
-                list(APPEND local "${file}: states ${name} among its exceptions, which no interface of ${class_name} has")
-            endif()
-        endforeach()
+        endif()
+    endforeach()
+    if(direct AND NOT DEFINED ARG_BECAUSE)
+        message(FATAL_ERROR "${LISTS}: ${shown}: members stated by name need BECAUSE <why>")
     endif()
+    set(text "")
+    foreach(file IN LISTS files)
+        if(NOT EXISTS "${ROOT}/${file}")
+            list(APPEND local "${file}: the file does not exist: correct its name in ${lists_file}")
+        else()
+            file(READ "${ROOT}/${file}" content)
+            tq_text_encode(content "${content}")
+            string(APPEND text "${content}\n")
+        endif()
+    endforeach()
+    if(text STREQUAL "")
+        set(problems "${problems};${local}" PARENT_SCOPE)
+        return()
+    endif()
+    foreach(name IN LISTS TQREF_NAMES)
+        set(called FALSE)
+        if(text MATCHES "${ARG_CALLS}${name}([^A-Za-z0-9_]|$)")
+            set(called TRUE)
+        endif()
+        list(GET TQREF_DECLS_${name} 0 first)
+        set(of "${name} (of ${TQREF_${first}_INTERFACE})")
+        if(name IN_LIST stated)
+            if(DEFINED ARG_COVERS OR DEFINED ARG_SHOWS)
+                if(NOT called)
+                    list(APPEND local "${shown}: calls no ${of}, which ${lists_file} states it calls: call it in ${callee}")
+                endif()
+            elseif(called)
+                list(APPEND local "${shown}: calls ${name}, which it states among its exceptions: remove it from the exceptions of ${shown} in ${lists_file}")
+            endif()
+        elseif(DEFINED ARG_SHOWS)
+            if(called)
+                list(APPEND local "${shown}: calls ${name}, which it does not state among what it shows: add it to what ${shown} shows in ${lists_file}")
+            endif()
+        elseif(NOT DEFINED ARG_COVERS AND NOT called)
+            list(APPEND local "${shown}: calls no ${of}, and ${name} is not among its stated exceptions: call it in ${callee}, or state it among its exceptions in ${lists_file}")
+        endif()
+    endforeach()
     set(problems "${problems};${local}" PARENT_SCOPE)
     math(EXPR count "${lists_checked} + 1")
     set(lists_checked ${count} PARENT_SCOPE)

@@ -2,10 +2,12 @@
 // QueryInterface rules, exact reference counts, error-info support, the
 // type-information count and aggregation by an outer object.
 #include "serverdll.h"
+#include "typelibrarymembers.h"
 
 #include "support/comtest.h"
 #include "support/recordingworkspace.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,18 +17,48 @@ const IID kIidOuterOnly = {0x5d1f6a20, 0x7c3e, 0x4b8a, {0x9e, 0x11, 0x2a, 0x4c, 
 
 void* const kSentinel = reinterpret_cast<void*>(static_cast<INT_PTR>(0x0badf00d));
 
+// Where the class answers its interfaces: a served interface that is not
+// answered, or not with rich errors, is brought in there.
+const char kClassFile[] = "userservices/tqcexplorersvcs/tqcexplorerservices.cpp";
+
 struct NamedIid
 {
     const IID* iid;
     const char* name;
 };
 
-const NamedIid kServed[] = {
-    {&IID_IUnknown, "IUnknown"},
-    {&IID_IDispatch, "IDispatch"},
-    {&IID_ITQCExplorerServices, "ITQCExplorerServices"},
-    {&IID_ISupportErrorInfo, "ISupportErrorInfo"},
+struct ServedIid
+{
+    IID iid;
+    std::string name;
+    bool fromTypeLibrary; // an interface of the class: it reports rich errors
 };
+
+// Every interface the object answers: IUnknown, IDispatch, ISupportErrorInfo
+// and each interface its class implements as the DLL's own type library
+// describes them, bases included, so that a new interface is checked here
+// without an edit.
+std::vector<ServedIid> ServedBy(const std::wstring& dllPath)
+{
+    std::vector<ServedIid> served = {
+        {IID_IUnknown, "IUnknown", false},
+        {IID_IDispatch, "IDispatch", false},
+        {IID_ISupportErrorInfo, "ISupportErrorInfo", false},
+    };
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(S_OK, LoadTypeLibEx(dllPath.c_str(), REGKIND_NONE, library.Receive()));
+    if (!library) return served;
+    TlbLibrary described;
+    std::wstring error;
+    EXPECT_TRUE(ReadTypeLibrary(library.Get(), described, error)) << Narrow(error);
+    for (const TlbInterface& declared : described.interfaces) {
+        IID iid = IID_NULL;
+        EXPECT_EQ(S_OK, IIDFromString(declared.uuid.c_str(), &iid)) << Narrow(declared.uuid);
+        served.push_back({iid, Narrow(declared.name), true});
+    }
+    EXPECT_LT(3u, served.size()) << "the type library names no interface of the class";
+    return served;
+}
 
 const NamedIid kRefused[] = {
     {&IID_IClassFactory, "IClassFactory"},
@@ -40,10 +72,12 @@ const NamedIid kRefused[] = {
     {&kIidOuterOnly, "an unknown identifier"},
 };
 
-ComPtr<IUnknown> Query(IUnknown* from, REFIID iid)
+ComPtr<IUnknown> Query(IUnknown* from, REFIID iid, const std::string& name = "")
 {
     ComPtr<IUnknown> result;
-    EXPECT_EQ(S_OK, from->QueryInterface(iid, reinterpret_cast<void**>(result.Receive())));
+    EXPECT_EQ(S_OK, from->QueryInterface(iid, reinterpret_cast<void**>(result.Receive())))
+        << (name.empty() ? std::string("an interface") : name)
+        << " is not answered: the class's QueryInterface table is in " << kClassFile;
     return result;
 }
 
@@ -60,6 +94,7 @@ protected:
         ServerDllTest::SetUp();
         services = dll.NewInstance();
         ASSERT_TRUE(services);
+        served = ServedBy(dll.Path());
     }
     void TearDown() override
     {
@@ -67,40 +102,53 @@ protected:
         ServerDllTest::TearDown();
     }
 
-    // One pointer of each served interface (each holding a reference).
-    std::vector<ComPtr<IUnknown>> Pointers()
+    // One pointer of each served interface (each holding a reference); an
+    // interface not answered is reported by Query and leaves `answered` false,
+    // so that the test stops before it would call through a null pointer.
+    std::vector<ComPtr<IUnknown>> Pointers(bool& answered)
     {
         std::vector<ComPtr<IUnknown>> pointers;
-        for (const NamedIid& served : kServed) pointers.push_back(Query(services.Get(), *served.iid));
+        answered = true;
+        for (const ServedIid& one : served) {
+            pointers.push_back(Query(services.Get(), one.iid, one.name));
+            answered = answered && pointers.back();
+        }
         return pointers;
     }
 
     ComPtr<ITQCExplorerServices> services;
+    std::vector<ServedIid> served;
 };
 
 TEST_F(ComCitizenshipTest, EveryServedInterfaceHasTheSameIdentity)
 {
     const ComPtr<IUnknown> identity = Identity(services.Get());
-    for (const ComPtr<IUnknown>& pointer : Pointers()) {
-        EXPECT_EQ(identity.Get(), Identity(pointer.Get()).Get());
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
+    for (size_t i = 0; i < pointers.size(); ++i) {
+        EXPECT_EQ(identity.Get(), Identity(pointers[i].Get()).Get())
+            << served[i].name << " answers another object: the QueryInterface table is in " << kClassFile;
     }
 }
 
 TEST_F(ComCitizenshipTest, QueryInterfaceIsSymmetricAndTransitive)
 {
     const ComPtr<IUnknown> identity = Identity(services.Get());
-    const std::vector<ComPtr<IUnknown>> pointers = Pointers();
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
     for (size_t a = 0; a < pointers.size(); ++a) {
         for (size_t b = 0; b < pointers.size(); ++b) {
-            SCOPED_TRACE(std::string(kServed[a].name) + " -> " + kServed[b].name);
+            SCOPED_TRACE(served[a].name + " -> " + served[b].name + " (the QueryInterface table: " + kClassFile + ")");
             // a -> b -> a gives a back.
-            ComPtr<IUnknown> there = Query(pointers[a].Get(), *kServed[b].iid);
+            ComPtr<IUnknown> there = Query(pointers[a].Get(), served[b].iid, served[b].name);
             ASSERT_TRUE(there);
-            EXPECT_EQ(Query(pointers[a].Get(), *kServed[a].iid).Get(), Query(there.Get(), *kServed[a].iid).Get());
+            EXPECT_EQ(Query(pointers[a].Get(), served[a].iid).Get(), Query(there.Get(), served[a].iid).Get());
             // a -> b -> c is the object a -> c.
             for (size_t c = 0; c < pointers.size(); ++c) {
-                EXPECT_EQ(Query(pointers[a].Get(), *kServed[c].iid).Get(), Query(there.Get(), *kServed[c].iid).Get());
-                EXPECT_EQ(identity.Get(), Identity(Query(there.Get(), *kServed[c].iid).Get()).Get());
+                EXPECT_EQ(Query(pointers[a].Get(), served[c].iid).Get(), Query(there.Get(), served[c].iid).Get());
+                EXPECT_EQ(identity.Get(), Identity(Query(there.Get(), served[c].iid).Get()).Get());
             }
         }
     }
@@ -117,12 +165,17 @@ TEST_F(ComCitizenshipTest, TheDualInterfaceServesIUnknownAndIDispatch)
 
 TEST_F(ComCitizenshipTest, OtherInterfacesAreRefusedWithANullPointer)
 {
-    for (const ComPtr<IUnknown>& pointer : Pointers()) {
-        for (const NamedIid& refused : kRefused) {
-            SCOPED_TRACE(refused.name);
-            void* out = kSentinel;
-            EXPECT_EQ(E_NOINTERFACE, pointer->QueryInterface(*refused.iid, &out));
-            EXPECT_EQ(nullptr, out);
+    {
+        bool answered = false;
+        const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+        ASSERT_TRUE(answered);
+        for (const ComPtr<IUnknown>& pointer : pointers) {
+            for (const NamedIid& refused : kRefused) {
+                SCOPED_TRACE(refused.name);
+                void* out = kSentinel;
+                EXPECT_EQ(E_NOINTERFACE, pointer->QueryInterface(*refused.iid, &out));
+                EXPECT_EQ(nullptr, out);
+            }
         }
     }
     EXPECT_EQ(1u, RefCount(services.Get())) << "a refused query took a reference";
@@ -130,7 +183,10 @@ TEST_F(ComCitizenshipTest, OtherInterfacesAreRefusedWithANullPointer)
 
 TEST_F(ComCitizenshipTest, ANullOutPointerIsEPointer)
 {
-    for (const ComPtr<IUnknown>& pointer : Pointers()) {
+    bool answered = false;
+    const std::vector<ComPtr<IUnknown>> pointers = Pointers(answered);
+    ASSERT_TRUE(answered);
+    for (const ComPtr<IUnknown>& pointer : pointers) {
         EXPECT_EQ(E_POINTER, pointer->QueryInterface(IID_IUnknown, nullptr));
         EXPECT_EQ(E_POINTER, pointer->QueryInterface(kIidOuterOnly, nullptr));
     }
@@ -182,10 +238,23 @@ TEST_F(ComCitizenshipTest, OnlyTheDualInterfaceSupportsErrorInfo)
         {&IID_IDataServiceCall, S_FALSE},  {&LIBID_TQCExplorerSvcs, S_FALSE}, {&CLSID_TQCExplorerServices, S_FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, support->InterfaceSupportsErrorInfo(*c.iid));
+    // Every interface of the class's type library, and none of the others served.
+    for (const ServedIid& one : served) {
+        EXPECT_EQ(one.fromTypeLibrary ? S_OK : S_FALSE, support->InterfaceSupportsErrorInfo(one.iid))
+            << one.name << ": InterfaceSupportsErrorInfo is in " << kClassFile;
+    }
 }
 
-TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheDualInterface)
+TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheMostDerivedInterface)
 {
+    // The class's IDispatch serves its most derived interface, the type
+    // library's last (bases come first): ITQCExplorerServices while it is the only one.
+    const ServedIid* newest = nullptr;
+    for (const ServedIid& one : served) {
+        if (one.fromTypeLibrary) newest = &one;
+    }
+    ASSERT_NE(nullptr, newest);
+
     UINT count = 7;
     EXPECT_EQ(S_OK, services->GetTypeInfoCount(&count));
     EXPECT_EQ(1u, count);
@@ -194,7 +263,9 @@ TEST_F(ComCitizenshipTest, ThereIsOneTypeInfoAndItDescribesTheDualInterface)
     ASSERT_EQ(S_OK, services->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Receive()));
     TYPEATTR* attributes = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&attributes));
-    EXPECT_TRUE(IsEqualGUID(IID_ITQCExplorerServices, attributes->guid));
+    EXPECT_TRUE(IsEqualGUID(newest->iid, attributes->guid))
+        << "the type information is not " << newest->name
+        << "'s: the class's IDispatch implementation is named in userservices/tqcexplorersvcs/tqcexplorerservices.h";
     info->ReleaseTypeAttr(attributes);
 
     ITypeInfo* other = reinterpret_cast<ITypeInfo*>(kSentinel);

@@ -82,6 +82,19 @@ std::string Shown(const std::wstring& interfaceName, const std::wstring& name, D
     return Narrow(interfaceName + L"::" + name) + " " + id + " \"" + Narrow(shownHelp) + "\"";
 }
 
+// The member as a row of kMembers, ready to be put in: the table's skeleton
+// comes from the type library.
+std::string RowOf(const TlbMember& d)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08lx", static_cast<unsigned long>(d.dispid));
+    std::wstring help;
+    for (wchar_t c : d.help) help += c == L'\t' ? std::wstring(L"\\t") : c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+    return "{L\"" + Narrow(d.interfaceName) + "\", L\"" + Narrow(d.name) + "\", " + id + ", L\"" + Narrow(help) + "\"},";
+}
+
+const char kTableFile[] = "tests/server/dispatch_test.cpp";
+
 // What a client sees of one call: the HRESULT and the error object.
 struct Outcome
 {
@@ -201,17 +214,20 @@ TEST_F(DispatchTest, TheTypeLibraryDescribesExactlyTheseMembersInTableOrder)
     for (size_t i = 0; i < std::max(described.size(), expected); ++i) {
         if (i >= described.size()) {
             const Member& m = kMembers[i];
-            ADD_FAILURE() << "the type library lacks " << Shown(m.interfaceName, m.name, m.dispid, m.help);
+            ADD_FAILURE() << "the type library lacks " << Shown(m.interfaceName, m.name, m.dispid, m.help)
+                          << ": remove its row from kMembers in " << kTableFile;
             continue;
         }
         const TlbMember& d = described[i];
         const std::string found = Shown(d.interfaceName, d.name, d.dispid, d.help);
         if (i >= expected) {
-            ADD_FAILURE() << "the type library describes " << found << ", which this table does not hold";
+            ADD_FAILURE() << "the type library describes " << found << ", which this table does not hold: add\n    "
+                          << RowOf(d) << "\nat the end of kMembers in " << kTableFile;
             continue;
         }
         const Member& m = kMembers[i];
-        EXPECT_EQ(Shown(m.interfaceName, m.name, m.dispid, m.help), found) << "entry " << i + 1;
+        EXPECT_EQ(Shown(m.interfaceName, m.name, m.dispid, m.help), found)
+            << "entry " << i + 1 << " of kMembers in " << kTableFile << "; the type library's row reads\n    " << RowOf(d);
     }
 }
 

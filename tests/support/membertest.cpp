@@ -2,6 +2,13 @@
 
 #include "mallocspy.h"
 
+Steps Join(std::initializer_list<Steps> parts)
+{
+    Steps joined;
+    for (const Steps& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
 void ExpectRecords(const Steps& expected, const Steps& actual)
 {
     std::string want;

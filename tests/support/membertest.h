@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 using Steps = std::vector<std::wstring>;
+// The parts one after another, e.g. Join({Primed(method), {L"Execute(0)"}}).
+Steps Join(std::initializer_list<Steps> parts);
 
 // An expected step that stands for SetRequestXml with any text, where the
 // request's content is checked on its own.

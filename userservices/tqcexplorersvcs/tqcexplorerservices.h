@@ -84,7 +84,7 @@ public:
     STDMETHOD(DatasheetCreateByType)(IDispatch *pWorkspace, SAFEARRAY **datasheetsOIds) override;
 
     // A call object from the workspace, initialised and primed with the
-    // default data service and `method` (core/dataservicecall.cpp).
+    // default data service, set at construction, and `method`.
     HRESULT NewDataServiceCall(IDispatch* pWorkspace, const wchar_t* method, IDataServiceCall** ppCall) noexcept;
 
     // Closes datasheet documents in the datasheet service (datasheets/).
@@ -104,5 +104,6 @@ private:
     // the caller's handlers.
     bool HandleDocument(IDispatch* pWorkspace, LONG documentId, LONG status, LONG mode);
 
-    BSTR m_bstrDefaultServer = nullptr;
+    // The default data service, set by FinalConstruct.
+    ScopedBstr m_bstrDefaultServer;
 };

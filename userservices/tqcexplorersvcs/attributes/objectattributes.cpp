@@ -3,7 +3,7 @@
 // client's own XML.
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
-#include "../core/safearraylist.h"
+#include "../core/safearrays.h"
 #include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
 

@@ -6,36 +6,6 @@
 
 #include <cwchar>
 
-#include "../tqcexplorerservices.h"
-
-namespace {
-
-const wchar_t kNoCallObject[] = L"The workspace created no data-service call object";
-
-} // namespace
-
-HRESULT TQCExplorerServices::NewDataServiceCall(IDispatch* pWorkspace, const wchar_t* method,
-                                                IDataServiceCall** ppCall) noexcept
-{
-    if (!ReadyToThrow()) return E_OUTOFMEMORY;
-    CActivity activity;
-    activity.Begin(L"TQCExplorerServices::NewDataServiceCall", 1);
-    if (!ppCall) return E_POINTER;
-    ComPtr<IWorkspace> spWsp;
-    // No error object here: the caller's description is built from E_INVALIDARG.
-    if (!pWorkspace || FAILED(spWsp.QueryFrom(pWorkspace)) || !spWsp) return E_INVALIDARG;
-
-    RunProtected(activity, [&](CActivity& a) {
-        TQ_CHECK(a, spWsp->CreateServiceCall(ppCall));
-        if (!*ppCall) a.Fail(E_POINTER, kNoCallObject);
-        TQ_CHECK(a, (*ppCall)->Initialize(0));
-        TQ_CHECK(a, (*ppCall)->SetServer(m_bstrDefaultServer));
-        ScopedBstr bstrMethod(method);
-        TQ_CHECK(a, (*ppCall)->SetMethod(bstrMethod.Get()));
-    });
-    return activity.Result();
-}
-
 ComPtr<IDataServiceCall> DirectServiceCall(CActivity& activity, IDispatch* pWorkspace, const wchar_t* server,
                                            const wchar_t* method)
 {
@@ -43,21 +13,12 @@ ComPtr<IDataServiceCall> DirectServiceCall(CActivity& activity, IDispatch* pWork
     if (!pWorkspace || FAILED(spWsp.QueryFrom(pWorkspace)) || !spWsp) activity.FailAt(TQ_HERE, E_NOINTERFACE);
     ComPtr<IDataServiceCall> spCall;
     TQ_CHECK(activity, spWsp->CreateServiceCall(spCall.Receive()));
-    if (!spCall) activity.Fail(E_POINTER, kNoCallObject);
+    if (!spCall) activity.Fail(E_POINTER, kNoCallObjectText);
     TQ_CHECK(activity, spCall->Initialize(0));
     ScopedBstr bstrServer(server);
     TQ_CHECK(activity, spCall->SetServer(bstrServer.Get()));
     ScopedBstr bstrMethod(method);
     TQ_CHECK(activity, spCall->SetMethod(bstrMethod.Get()));
-    return spCall;
-}
-
-ComPtr<IDataServiceCall> WriterServiceCall(CActivity& activity, TQCExplorerServices& services, IDispatch* pWorkspace,
-                                           const wchar_t* method)
-{
-    ComPtr<IDataServiceCall> spCall;
-    const HRESULT hr = services.NewDataServiceCall(pWorkspace, method, spCall.Receive());
-    TQ_CHECK(activity, hr);
     return spCall;
 }
 

@@ -11,12 +11,16 @@
 
 class TQCExplorerServices;
 
+// What a member reports when the workspace hands out a null call object.
+inline constexpr wchar_t kNoCallObjectText[] = L"The workspace created no data-service call object";
+
 // Direct pattern: IWorkspace (E_NOINTERFACE when absent), CreateServiceCall,
 // Initialize(0), SetServer(server), SetMethod(method).
 ComPtr<IDataServiceCall> DirectServiceCall(CActivity& activity, IDispatch* pWorkspace, const wchar_t* server,
                                            const wchar_t* method);
 
 // Writer pattern: a call object from the service object's NewDataServiceCall.
+// Defined with the class (tqcexplorerservices.cpp): core/ knows it by name only.
 ComPtr<IDataServiceCall> WriterServiceCall(CActivity& activity, TQCExplorerServices& services, IDispatch* pWorkspace,
                                            const wchar_t* method);
 

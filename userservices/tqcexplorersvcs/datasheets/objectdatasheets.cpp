@@ -106,8 +106,8 @@ public:
     {
         if (m_written || Empty()) return true;
         try {
-            ScopedSafeArray saIds = NewResultArray(m_ids);
-            ScopedSafeArray saStatuses = NewResultArray(m_statuses);
+            ScopedSafeArray saIds = NewLongArray(m_ids);
+            ScopedSafeArray saStatuses = NewLongArray(m_statuses);
             *ids = saIds.Release();
             *statuses = saStatuses.Release();
             m_written = true;
@@ -121,8 +121,8 @@ public:
     void CloseAll(IDispatch* pWorkspace) noexcept
     {
         try {
-            ScopedSafeArray saIds = NewResultArray(m_ids);
-            ScopedSafeArray saStatuses = NewResultArray(m_statuses);
+            ScopedSafeArray saIds = NewLongArray(m_ids);
+            ScopedSafeArray saStatuses = NewLongArray(m_statuses);
             CloseIgnoringOutcome(pWorkspace, saIds, saStatuses);
         } catch (...) {
         }
@@ -228,7 +228,7 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
             std::vector<ScopedBstr> arrCaseNames;
             if (!ChooseCase(pWorkspace, arrSelectedOids, arrCaseIds, arrCaseNames)) continue;
 
-            ScopedSafeArray saObjects = NewResultArray(arrSelectedOids);
+            ScopedSafeArray saObjects = NewLongArray(arrSelectedOids);
             ScopedSafeArray saTemplates = OneTextArray(info.templateId.Get());
             VARIANT_BOOL bCreateAsBuilt = VARIANT_FALSE;
             ComCheck(spDlg->GetCreateAsBuilt(&bCreateAsBuilt));
@@ -246,8 +246,8 @@ HRESULT STDMETHODCALLTYPE TQCExplorerServices::CreateDatasheetByObject(IDispatch
                 const LONG documentId = XmlRead::ToIdentifier(XmlRead::ElementAttribute(spDatasheet.Get(), L"DocumentId").Get());
                 const LONG status = XmlRead::ToInteger(XmlRead::ElementAttribute(spDatasheet.Get(), L"Status").Get());
                 created.Add(documentId, status);
-                ScopedSafeArray saId = NewResultArray({documentId});
-                ScopedSafeArray saStatus = NewResultArray({status});
+                ScopedSafeArray saId = NewLongArray({documentId});
+                ScopedSafeArray saStatus = NewLongArray({status});
                 // The close's outcome is not the worker's: only running out of
                 // memory in the library stops the worker here, and a close that
                 // went through leaves the outcome of the creation as it is.

@@ -3,7 +3,7 @@
 #include "../core/dataservicecall.h"
 #include "../core/memberframe.h"
 #include "../core/numbertext.h"
-#include "../core/safearraylist.h"
+#include "../core/safearrays.h"
 #include "../core/scopedbstr.h"
 #include "../core/servicenames.h"
 #include "../tqcexplorerservices.h"
