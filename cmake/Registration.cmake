@@ -11,6 +11,10 @@
 #       the names of the dual interfaces the type library describes.
 #   tq_rgs_value(<out> <registry script> <key name>)
 #       the text of `<key name> = s '<text>'`, placeholders left as written.
+#   tq_manifest_proxy_stubs(<out> <idl file> <libid>)
+#       the assembly manifest's comInterfaceExternalProxyStub elements.
+#   tq_typelib_path_rows(<out> <version key> <platform> <module>)
+#       the rows naming the type library's file, one per locale key.
 
 # The attribute block written in front of `<kind> <name>`.
 function(tq_idl_attributes out idl kind name)
@@ -60,6 +64,34 @@ function(tq_idl_dual_interfaces out idl)
         endif()
     endforeach()
     set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# Dual interfaces are marshaled by the platform's type-library marshaler.
+set(TQ_TYPELIB_MARSHALER "{00020424-0000-0000-C000-000000000046}")
+
+# The locale keys under which registration names the type library's file:
+# 409, the library's own locale, which RegisterTypeLib writes, and 0, the
+# neutral locale, where the type-library marshaler looks the library up
+# whatever the user's locale (the library registers it itself).
+set(TQ_TYPELIB_LOCALE_KEYS 409 0)
+
+function(tq_manifest_proxy_stubs out idl libid)
+    tq_idl_dual_interfaces(interfaces ${idl})
+    set(text "")
+    foreach(interface IN LISTS interfaces)
+        tq_idl_uuid(iid ${idl} interface ${interface})
+        string(APPEND text "  <comInterfaceExternalProxyStub name=\"${interface}\" iid=\"${iid}\" "
+                           "proxyStubClsid32=\"${TQ_TYPELIB_MARSHALER}\" tlbid=\"${libid}\"/>\n")
+    endforeach()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(tq_typelib_path_rows out version_key platform module)
+    set(rows "")
+    foreach(locale IN LISTS TQ_TYPELIB_LOCALE_KEYS)
+        list(APPEND rows "${version_key}\\${locale}\\${platform}||${module}")
+    endforeach()
+    set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 
 function(tq_rgs_value out rgs key)

@@ -48,6 +48,8 @@ endif()
 # The CMake package: find_package(TQCExplorerSvcs) with the kit on CMAKE_PREFIX_PATH.
 list(APPEND folders cmake)
 set(cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfig.cmake ${BUILD}/kit-cmake/TQCExplorerSvcsConfigVersion.cmake)
+# The mingw-w64 toolchain files a client cross-compiling on Linux uses.
+list(APPEND cmake ${SOURCE}/kit/cmake/mingw-i686.cmake ${SOURCE}/kit/cmake/mingw-x86_64.cmake)
 
 # Nothing to do when the archive is newer than every file it holds.
 set(zip ${BUILD}/dist/${deliverable}.zip)

@@ -179,8 +179,12 @@ foreach(width x86 x64)
     string(APPEND shared "${xml}")
     row_xml(xml "${typelib_key}\\FLAGS||${typelib_flags}" "${win64}")
     string(APPEND shared "${xml}")
-    row_xml(xml "${typelib_key}\\409\\${platform}||@MODULE@" "${win64}")
-    string(APPEND class "${xml}")
+    # The file's path under each locale key, as registration writes it.
+    tq_typelib_path_rows(path_rows "${typelib_key}" ${platform} "@MODULE@")
+    foreach(row IN LISTS path_rows)
+        row_xml(xml "${row}" "${win64}")
+        string(APPEND class "${xml}")
+    endforeach()
     # The library names no help file and registration gives no help
     # directory. RegisterTypeLib would name the library's folder, which
     # differs between the widths; the packages share the version key, so
@@ -196,8 +200,7 @@ foreach(width x86 x64)
     set(interfaces_64 "")
     foreach(interface IN LISTS dual_interfaces)
         tq_idl_uuid(iid ${idl} interface ${interface})
-        # Dual interfaces are marshaled by the platform's automation marshaler.
-        set(marshaler "{00020424-0000-0000-C000-000000000046}")
+        set(marshaler "${TQ_TYPELIB_MARSHALER}")
         foreach(row "Interface\\${iid}||${interface}" "Interface\\${iid}\\ProxyStubClsid||${marshaler}"
                     "Interface\\${iid}\\ProxyStubClsid32||${marshaler}" "Interface\\${iid}\\TypeLib||${libid}"
                     "Interface\\${iid}\\TypeLib|Version|${typelib_version}")

@@ -1,7 +1,10 @@
 // Reaches the service class the ways a client does and prints one line per
 // way with the HRESULTs it got: by class identifier, by each ProgID, the
 // stand-in workspace by ProgID, a call through the vtable, the same call by
-// name, and a failing call with its error object. The harness runs it with
+// name, a failing call with its error object, and the vtable call from other
+// apartments through the dual interface's proxy (with the argument
+// "apartments"): from a multithreaded apartment, and from another thread
+// through the global interface table. The harness runs it with
 // and without an application manifest, registered or not, and compares the
 // lines with what it expects. Exit code 0 when every way worked.
 #include <initguid.h>
@@ -80,7 +83,102 @@ void FailingCall(ITQCExplorerServices* service, IDispatch* workspace)
     if (!reason) ++g_failures;
 }
 
-int Run()
+void ReportUnitSets(const wchar_t* what, ITQCExplorerServices* service, IDispatch* workspace)
+{
+    ScopedBstr unitSets;
+    const HRESULT hr = service->GetUnitSets(workspace, unitSets.Receive());
+    Report(what, hr, SUCCEEDED(hr) && unitSets.Get() ? unitSets.Get() : L"");
+}
+
+// Runs `work` on a thread of its own while this apartment answers the calls
+// that arrive for its instances as messages; false when no thread starts.
+bool RunOnThread(LPTHREAD_START_ROUTINE work, void* context)
+{
+    HANDLE thread = CreateThread(nullptr, 0, work, context, 0, nullptr);
+    if (!thread) return false;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+// The class and the workspace created in a multithreaded apartment: COM
+// makes them in an apartment of their own and hands over proxies.
+DWORD WINAPI CallFromMultithreadedApartment(void*)
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 1;
+    {
+        ComPtr<ITQCExplorerServices> service;
+        HRESULT hr = CoCreateInstance(CLSID_TQCExplorerServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_ITQCExplorerServices, reinterpret_cast<void**>(service.Receive()));
+        ComPtr<IDispatch> workspace;
+        if (SUCCEEDED(hr)) {
+            hr = CreateByProgId(L"TQStandIns.Workspace", IID_IDispatch, reinterpret_cast<void**>(workspace.Receive()));
+        }
+        if (FAILED(hr)) {
+            Report(L"MTA VTABLE GetUnitSets", hr);
+        } else {
+            ReportUnitSets(L"MTA VTABLE GetUnitSets", service.Get(), workspace.Get());
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
+
+// Instances of this apartment, registered in the global interface table and
+// called from a thread of another apartment; the calls arrive here as
+// messages.
+struct GlobalCookies
+{
+    IGlobalInterfaceTable* table = nullptr;
+    DWORD service = 0;
+    DWORD workspace = 0;
+};
+
+DWORD WINAPI CallFromGlobalTable(void* context)
+{
+    const GlobalCookies& cookies = *static_cast<GlobalCookies*>(context);
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 1;
+    {
+        ComPtr<ITQCExplorerServices> service;
+        ComPtr<IDispatch> workspace;
+        HRESULT hr = cookies.table->GetInterfaceFromGlobal(cookies.service, IID_ITQCExplorerServices,
+                                                           reinterpret_cast<void**>(service.Receive()));
+        if (SUCCEEDED(hr)) {
+            hr = cookies.table->GetInterfaceFromGlobal(cookies.workspace, IID_IDispatch,
+                                                       reinterpret_cast<void**>(workspace.Receive()));
+        }
+        if (FAILED(hr)) {
+            Report(L"GIT VTABLE GetUnitSets", hr);
+        } else {
+            ReportUnitSets(L"GIT VTABLE GetUnitSets", service.Get(), workspace.Get());
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
+
+void ThroughGlobalInterfaceTable(ITQCExplorerServices* service, IDispatch* workspace)
+{
+    ComPtr<IGlobalInterfaceTable> table;
+    HRESULT hr = CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table.Receive()));
+    GlobalCookies cookies;
+    cookies.table = table.Get();
+    if (SUCCEEDED(hr)) hr = table->RegisterInterfaceInGlobal(service, IID_ITQCExplorerServices, &cookies.service);
+    if (SUCCEEDED(hr)) hr = table->RegisterInterfaceInGlobal(workspace, IID_IDispatch, &cookies.workspace);
+    if (FAILED(hr)) {
+        Report(L"GIT VTABLE GetUnitSets", hr);
+    } else if (!RunOnThread(CallFromGlobalTable, &cookies)) {
+        Report(L"GIT VTABLE GetUnitSets", HRESULT_FROM_WIN32(GetLastError()));
+    }
+    if (cookies.service) table->RevokeInterfaceFromGlobal(cookies.service);
+    if (cookies.workspace) table->RevokeInterfaceFromGlobal(cookies.workspace);
+}
+
+int Run(bool apartments)
 {
     ComPtr<ITQCExplorerServices> byClass;
     Report(L"CLASS", CoCreateInstance(CLSID_TQCExplorerServices, nullptr, CLSCTX_INPROC_SERVER,
@@ -97,20 +195,23 @@ int Run()
                                         reinterpret_cast<void**>(workspace.Receive())));
     if (!byClass || !workspace) return 1;
 
-    ScopedBstr unitSets;
-    const HRESULT hr = byClass->GetUnitSets(workspace.Get(), unitSets.Receive());
-    Report(L"VTABLE GetUnitSets", hr, SUCCEEDED(hr) ? unitSets.Get() : L"");
+    ReportUnitSets(L"VTABLE GetUnitSets", byClass.Get(), workspace.Get());
     CallByName(byClass.Get(), workspace.Get());
     FailingCall(byClass.Get(), workspace.Get());
+    if (!apartments) return g_failures == 0 ? 0 : 1;
+    if (!RunOnThread(CallFromMultithreadedApartment, nullptr)) {
+        Report(L"MTA VTABLE GetUnitSets", HRESULT_FROM_WIN32(GetLastError()));
+    }
+    ThroughGlobalInterfaceTable(byClass.Get(), workspace.Get());
     return g_failures == 0 ? 0 : 1;
 }
 
 } // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
-    const int result = Run();
+    const int result = Run(argc > 1 && wcscmp(argv[1], L"apartments") == 0);
     CoUninitialize();
     wprintf(L"PROBE END\n");
     return result;

@@ -75,6 +75,12 @@ BYNAME GetUnitSets 0x00000000 $unit_sets
 ERROR GetSubFolders 0x80040204 TQCExplorerServices::GetSubFolders
 ERROR DESCRIPTION names folder 999
 PROBE END"
+# With the argument "apartments": the same, and the vtable call through the
+# dual interface's proxy from a multithreaded apartment and from another
+# thread through the global interface table.
+reached_apartments="${reached%PROBE END}MTA VTABLE GetUnitSets 0x00000000 $unit_sets
+GIT VTABLE GetUnitSets 0x00000000 $unit_sets
+PROBE END"
 # REGDB_E_CLASSNOTREG for the class, CO_E_CLASSSTRING for the ProgIDs.
 unreached="CLASS 0x80040154
 PROGID TQCExplorerSvcs.TQCExplorerServices 0x800401F3

@@ -40,8 +40,8 @@ regsvr() { # <width> [/u] <dll>
     "$(loader $width)" "$(system $width)\\regsvr32.exe" /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $*: exit $?"
     tq_settle "regsvr32 $*"
 }
-probe() { # <width>: the probe's output in $output
-    run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe
+probe() { # <width> [apartments]: the probe's output in $output
+    run $1 "$work/probe$1" ./tqc_activationprobe_plain.exe ${2:-}
 }
 installed_files() { # <width>: the files in its program files folder, or nothing
     eval folder=\$folder_$1
@@ -121,6 +121,7 @@ expected_registration() {
             printf '%s\n' "$key\\FLAGS|@|8"
             printf '%s\n' "$key\\HELPDIR||"
             printf '%s\n' "$key\\409\\$platform|@|$module"
+            printf '%s\n' "$key\\0\\$platform|@|$module"
         done
         printf '%s\n' "$dual_interfaces" | while read -r interface iid; do
             for view in $interface_views; do

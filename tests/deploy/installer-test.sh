@@ -72,8 +72,8 @@ for width in 32 64; do
     classes_of_products "$work/installed$width.txt"
     comm -23 "$work/empty.txt" "$work/installed$width.txt" | grep -q . && fail "installing $package removed keys"
     comm -13 "$work/empty.txt" "$work/installed$width.txt" | grep -v '\\Classes\\Installer\\' >"$work/package$width.txt"
-    probe $width
-    expect "$arch client of the installed copy" "$reached"
+    probe $width apartments
+    expect "$arch client of the installed copy" "$reached_apartments"
     expected_registration $width "$work/empty.txt" "$work/expected$width.txt"
     same_registration "$work/expected$width.txt" "$work/package$width.txt" "the $arch package writes another registration"
     echo "  $arch package: the $(grep -c '\] .' "$work/expected$width.txt") values of the registration table"
@@ -146,14 +146,14 @@ for order in "32 64" "64 32"; do
     msiexec 64 /i $package_64
     [ $rc = 0 ] || fail "msiexec /i $package_64: $rc"
     for width in 32 64; do
-        probe $width
-        expect "$width-bit client beside the other package" "$reached"
+        probe $width apartments
+        expect "$width-bit client beside the other package" "$reached_apartments"
     done
     eval package=\$package_$first
     msiexec $first /x $package
     [ $rc = 0 ] || fail "msiexec /x $package: $rc"
-    probe $second
-    expect "$second-bit client after removing the $first-bit package" "$reached"
+    probe $second apartments
+    expect "$second-bit client after removing the $first-bit package" "$reached_apartments"
     classes_of_products "$work/remaining.txt"
     comm -13 "$work/empty.txt" "$work/remaining.txt" | grep -v '\\Classes\\Installer\\' >"$work/remaining.keys"
     # The shared keys stay as the x64 package's msiexec last wrote them: after

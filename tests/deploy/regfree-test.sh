@@ -83,4 +83,22 @@ done
 
 classes "$work/after.txt"
 same_classes "$work/before.txt" "$work/after.txt" "registration-free activation"
-echo "REGFREE OK: both widths reached the class with nothing registered; the registry is unchanged"
+
+# The dual interface from other apartments, through the proxy the DLL's
+# manifest describes (the type-library marshaler). Wine 8's marshaler loads
+# the type library by the path the activation context gives and registers
+# it on the way (its TypeLib and Interface keys, naming the DLL beside the
+# client): nothing else may change.
+for width in 32 64; do
+    arch=x86
+    [ $width = 64 ] && arch=x64
+    run $width "$work/app$width" ./tqc_activationprobe_regfree.exe apartments
+    expect "$arch probe from other apartments" "$reached_apartments"
+done
+classes "$work/after-apartments.txt"
+libid='{832190E3-A8E0-402A-AEE2-93C25806E97B}' iid='{EB5C9474-24FD-4420-80F5-D6361525BEB5}'
+comm -3 "$work/after.txt" "$work/after-apartments.txt" | sed 's/^\t//' |
+    grep -v -F -e "\\TypeLib\\$libid" -e "\\Typelib\\$libid" -e "\\Interface\\$iid" >"$work/apartments-changed.txt"
+[ -s "$work/apartments-changed.txt" ] && { head -n 20 "$work/apartments-changed.txt"; fail "the calls from other apartments changed more than the type library's registration"; }
+echo "  the calls from other apartments changed at most the type library's and the interface's keys"
+echo "REGFREE OK: both widths reached the class with nothing registered, from other apartments too; the registry unchanged but for the type library Wine's marshaler registers"

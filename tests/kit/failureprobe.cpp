@@ -410,6 +410,19 @@ void FromMultithreadedApartment()
                 GetUnitSetsByName(dispatch.Get(), ws.Get(),
                                   L"From a multithreaded apartment: GetUnitSets(ws) by name, through IDispatch");
             }
+            // The dual interface's own proxy: a call that answers, and one
+            // that fails, with whatever error object reaches this thread.
+            if (svc && ws) {
+                ScopedBstr unitSets;
+                Report(L"From a multithreaded apartment: GetUnitSets(ws, &xml) through the proxy of "
+                       L"ITQCExplorerServices",
+                       svc->GetUnitSets(ws.Get(), unitSets.Receive()));
+                wprintf(L"xml: %ls\n", unitSets.Get() ? unitSets.Get() : L"not written");
+                ScopedBstr folders;
+                Report(L"From a multithreaded apartment: GetSubFolders(ws, 999, 1, &xml) through the proxy of "
+                       L"ITQCExplorerServices",
+                       svc->GetSubFolders(ws.Get(), 999, 1, folders.Receive()));
+            }
         }
         CoUninitialize();
     }).join();

@@ -166,7 +166,11 @@ cp "$bin/tqc_failureprobe.exe" "$probe/" && cp "$kit/samples/regfree/client-x86.
 (cd "$probe" && cmake -DWINE=wine -DPROBE=./tqc_failureprobe.exe -DREGISTRATION_FREE=ON -DDLL="$kit/x86/TQCExplorerSvcs.dll" \
     -DSTANDINS="$kit/standins/x86/TQStandIns.dll" -DREADME="$kit/README.md" -DDOCUMENTS="$kit/README.md" \
     -P "$here/check-quoted.cmake" </dev/null 2>&1) || fail "the README's registration-free blocks and the calls disagree"
-classes | cmp -s "$work/before.txt" - || fail "the registration-free runs changed the registry"
+# The probe's calls from other apartments build the dual interface's proxy,
+# and Wine's marshaler registers the type library on the way (the README's
+# Threading section says so): nothing else may change.
+classes | grep -v -F 'Classes\TypeLib\{832190E3-A8E0-402A-AEE2-93C25806E97B}' | cmp -s "$work/before.txt" - ||
+    fail "the registration-free runs changed the registry"
 
 regsvr() { # <u or empty> : registers or unregisters all four DLLs
     for dll in x86/TQCExplorerSvcs.dll standins/x86/TQStandIns.dll; do

@@ -114,6 +114,20 @@ void ExpectTypeLibraryLoads()
     EXPECT_EQ(S_OK, library->GetTypeInfoOfGuid(CLSID_TQCExplorerServices, classInfo.Receive()));
 }
 
+#ifdef _WIN64
+const wchar_t kOwnPlatform[] = L"win64";
+const wchar_t kOtherPlatform[] = L"win32";
+#else
+const wchar_t kOwnPlatform[] = L"win32";
+const wchar_t kOtherPlatform[] = L"win64";
+#endif
+
+// The key naming the type library's file for a locale and platform.
+std::wstring TypeLibPathKey(const wchar_t* locale, const wchar_t* platform)
+{
+    return LibraryVersionKey() + L"\\" + locale + L"\\" + platform;
+}
+
 class RegistrationTest : public ServerDllTest
 {
 };
@@ -151,6 +165,19 @@ TEST_F(RegistrationTest, TheTypeLibraryLoadsByItsIdentifierAndVersion)
     const wchar_t* const platform = L"\\409\\win32";
 #endif
     EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(HKEY_CLASSES_ROOT, libraryKey + platform));
+}
+
+// The library's own locale, and the neutral one the type-library marshaler
+// looks the library up under whatever the user's locale.
+TEST_F(RegistrationTest, TheTypeLibraryIsNamedUnderItsOwnAndTheNeutralLocale)
+{
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    for (const wchar_t* locale : {L"409", L"0"}) {
+        SCOPED_TRACE(Narrow(locale));
+        EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(HKEY_CLASSES_ROOT, TypeLibPathKey(locale, kOwnPlatform)));
+    }
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR, LOCALE_NEUTRAL, library.Receive()));
 }
 
 // A scratch key standing in for HKEY_CLASSES_ROOT in this process while the
@@ -229,6 +256,7 @@ TEST_F(ScratchClassesRootTest, RegistrationFromNothingWritesExactlyTheTable)
             << Narrow(entry.first);
     }
     ExpectTypeLibraryLoads();
+    EXPECT_EQ(std::optional<std::wstring>(dll.Path()), ReadString(scratch, TypeLibPathKey(L"0", kOwnPlatform)));
 }
 
 TEST_F(ScratchClassesRootTest, UnregistrationRemovesTheProgIdsAndTheClassAndKeepsClsid)
@@ -241,8 +269,10 @@ TEST_F(ScratchClassesRootTest, UnregistrationRemovesTheProgIdsAndTheClassAndKeep
     EXPECT_FALSE(KeyExists(scratch, ClassKey()));
     EXPECT_TRUE(KeyExists(scratch, L"CLSID")) << "CLSID is never removed";
     EXPECT_FALSE(KeyExists(scratch, LibraryVersionKey()));
+    EXPECT_FALSE(KeyExists(scratch, LibraryVersionKey() + L"\\0"));
     ComPtr<ITypeLib> library;
     EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR, 0x409, library.Receive()));
+    EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_TQCExplorerSvcs, TQ_LIBRARY_MAJOR, TQ_LIBRARY_MINOR, LOCALE_NEUTRAL, library.Receive()));
 
     // And registering again restores the same entries.
     ASSERT_EQ(S_OK, dll.RegisterServer());
@@ -267,6 +297,26 @@ TEST_F(ScratchClassesRootTest, UnregistrationLeavesEntriesOfOthersInPlace)
     EXPECT_EQ((RegistryTree{{L"", {}}, {L"Extra", {}}}), ReadTree(scratch, kProgId))
         << "the script's own values go, the key stays while something else is in it";
     EXPECT_TRUE(KeyExists(scratch, L"CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_FALSE(KeyExists(scratch, ClassKey()));
+}
+
+// The neutral locale's key holds both widths' entries: unregistering removes
+// this width's and leaves the other's, and with it the locale key.
+TEST_F(ScratchClassesRootTest, UnregistrationLeavesTheOtherWidthsNeutralLocaleEntry)
+{
+    ASSERT_TRUE(redirected);
+    ASSERT_EQ(S_OK, dll.RegisterServer());
+    const std::wstring elsewhere = L"C:\\elsewhere\\TQCExplorerSvcs.dll";
+    HKEY planted = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch, TypeLibPathKey(L"0", kOtherPlatform).c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &planted, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(planted, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(elsewhere.c_str()),
+                                            static_cast<DWORD>((elsewhere.size() + 1) * sizeof(wchar_t))));
+    RegCloseKey(planted);
+
+    ASSERT_EQ(S_OK, dll.UnregisterServer());
+    EXPECT_FALSE(KeyExists(scratch, TypeLibPathKey(L"0", kOwnPlatform)));
+    EXPECT_EQ(std::optional<std::wstring>(elsewhere), ReadString(scratch, TypeLibPathKey(L"0", kOtherPlatform)));
     EXPECT_FALSE(KeyExists(scratch, ClassKey()));
 }
 

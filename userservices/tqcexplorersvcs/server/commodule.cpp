@@ -163,6 +163,59 @@ bool CComModule::TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below
     return written > 0 && static_cast<size_t>(written) < capacity;
 }
 
+namespace {
+
+#ifdef _WIN64
+const wchar_t kNeutralLocaleBelow[] = L"\\0\\win64";
+#else
+const wchar_t kNeutralLocaleBelow[] = L"\\0\\win32";
+#endif
+
+HRESULT FromRegistryResult(LONG result) noexcept
+{
+    return result == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(result);
+}
+
+} // namespace
+
+HRESULT CComModule::RegisterNeutralLocalePath(const TLIBATTR& library, const wchar_t* path) noexcept
+{
+    wchar_t keyName[128];
+    if (!TypeLibVersionKey(library, kNeutralLocaleBelow, keyName, 128)) return E_FAIL;
+    RegistryKey key;
+    const LONG created = RegCreateKeyExW(HKEY_CLASSES_ROOT, keyName, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_SET_VALUE, nullptr, key.Receive(), nullptr);
+    if (created != ERROR_SUCCESS) return FromRegistryResult(created);
+    const DWORD bytes = static_cast<DWORD>((wcslen(path) + 1) * sizeof(wchar_t));
+    return FromRegistryResult(
+        RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), bytes));
+}
+
+HRESULT CComModule::UnregisterNeutralLocalePath(const TLIBATTR& library) noexcept
+{
+    wchar_t keyName[128];
+    if (!TypeLibVersionKey(library, kNeutralLocaleBelow, keyName, 128)) return E_FAIL;
+    const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, keyName);
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return FromRegistryResult(deleted);
+    // The locale key stays while the other width's path is in it: the
+    // version key, and with it the type library's registration, is removed
+    // only when nothing but its flags and help folder is left.
+    *wcsrchr(keyName, L'\\') = L'\0';
+    DWORD subkeys = 0;
+    {
+        RegistryKey locale;
+        const LONG opened = RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName, 0, KEY_QUERY_VALUE, locale.Receive());
+        if (opened == ERROR_FILE_NOT_FOUND) return S_OK;
+        if (opened != ERROR_SUCCESS) return FromRegistryResult(opened);
+        const LONG queried = RegQueryInfoKeyW(locale.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (queried != ERROR_SUCCESS) return FromRegistryResult(queried);
+    }
+    if (subkeys != 0) return S_OK;
+    const LONG removed = RegDeleteKeyW(HKEY_CLASSES_ROOT, keyName);
+    return removed == ERROR_FILE_NOT_FOUND ? S_OK : FromRegistryResult(removed);
+}
+
 CComModule::OtherWidth CComModule::OtherWidthServer(const TLIBATTR& library, wchar_t* path, DWORD capacity,
                                                     ComPtr<ITypeLib>* verified, HRESULT* failure) noexcept
 {

@@ -76,6 +76,13 @@ public:
     // by `below` (which starts with a backslash, or is empty).
     static bool TypeLibVersionKey(const TLIBATTR& library, const wchar_t* below, wchar_t* keyName,
                                   size_t capacity) noexcept;
+    // RegisterTypeLib names the file only under the library's own locale;
+    // the type-library marshaler looks the library up under the neutral
+    // locale 0, whatever the user's. These write and remove this width's
+    // path there, "TypeLib\{LIBID}\17c.0\0\win32" (win64 in 64-bit builds),
+    // and the locale key once no width's path is left in it.
+    static HRESULT RegisterNeutralLocalePath(const TLIBATTR& library, const wchar_t* path) noexcept;
+    static HRESULT UnregisterNeutralLocalePath(const TLIBATTR& library) noexcept;
     // What the other width's entry of a type library names: the platform key
     // (win32 or win64) under the library's version and locale, read from the
     // machine's classes in that width's own registry view (never the

@@ -117,7 +117,14 @@ HRESULT CCustomModule::RegisterServer() noexcept
     hr = LoadOwnTypeLib(path, MAX_PATH * 4, library);
     if (FAILED(hr)) return hr;
     // The type library names no help file, so no help directory is given.
-    return RegisterTypeLib(library.Get(), path, nullptr);
+    hr = RegisterTypeLib(library.Get(), path, nullptr);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attributes = nullptr;
+    hr = library->GetLibAttr(&attributes);
+    if (FAILED(hr)) return hr;
+    hr = RegisterNeutralLocalePath(*attributes, path);
+    library->ReleaseTLibAttr(attributes);
+    return hr;
 }
 
 HRESULT CCustomModule::UnregisterServer() noexcept
@@ -137,6 +144,10 @@ HRESULT CCustomModule::UnregisterServer() noexcept
     if (found == CComModule::OtherWidth::Unreadable) return unreadable;
     const bool otherWidth = found == CComModule::OtherWidth::Own;
     hr = UpdateClassRegistrations(false);
+    if (FAILED(hr)) return hr;
+    // Before the platform's removal, which keeps the version key while any
+    // locale's entry is in it.
+    hr = UnregisterNeutralLocalePath(own);
     if (FAILED(hr)) return hr;
     hr = UnRegisterTypeLib(own.guid, own.wMajorVerNum, own.wMinorVerNum, own.lcid, own.syskind);
     if (FAILED(hr)) return hr;
