@@ -117,8 +117,8 @@ mkdir "$work/unsigned"
 (cd "$work/unsigned" && cmake -E tar xf "$scratch/dist/$name.zip") || fail "the unsigned kit does not unpack"
 unsigned_files "$work/unsigned" "$scratch/dist/$name-x86.msi" "$scratch/dist/$name-x64.msi"
 # The kit's README says which of the two this copy is.
-grep -q -F '**This copy of the kit is unsigned:**' "$work/unsigned/$name/README.md" || fail "the unsigned kit's README does not say it is unsigned"
-grep -q -F 'kit is signed:**' "$work/unsigned/$name/README.md" && fail "the unsigned kit's README says it is signed"
+grep -q -F '**This copy of the kit is unsigned:**' "$work/unsigned/$folder/README.md" || fail "the unsigned kit's README does not say it is unsigned"
+grep -q -F 'kit is signed:**' "$work/unsigned/$folder/README.md" && fail "the unsigned kit's README says it is signed"
 echo "unsigned: the kit, the symbols and both packages the same as this build's; the kit's $pe_count programs and DLLs" \
      "the build's stripped, with no certificate table; no signature in either package"
 
@@ -134,8 +134,8 @@ verify() {
 }
 mkdir "$work/kit" "$work/packages"
 (cd "$work/kit" && cmake -E tar xf "$scratch/dist/$name.zip") || fail "the signed kit does not unpack"
-grep -q -F '**This copy of the kit is signed:**' "$work/kit/$name/README.md" || fail "the signed kit's README does not say it is signed"
-grep -q -F 'kit is unsigned:**' "$work/kit/$name/README.md" && fail "the signed kit's README says it is unsigned"
+grep -q -F '**This copy of the kit is signed:**' "$work/kit/$folder/README.md" || fail "the signed kit's README does not say it is signed"
+grep -q -F 'kit is unsigned:**' "$work/kit/$folder/README.md" && fail "the signed kit's README says it is unsigned"
 echo "signed: the kit's README says this copy is signed"
 count=0
 for file in $(cd "$work/kit" && find . -name '*.dll' -o -name '*.exe' | sort) \

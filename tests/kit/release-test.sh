@@ -3,8 +3,8 @@
 # names this build's archives and packages (build/deliverables.sh), each once, with its
 # SHA-256 (sha256sum -c passes; a changed byte fails it). The kit's
 # THIRD-PARTY-NOTICES names every program and DLL of the kit with the
-# runtime libraries linked into it, as each file's symbol table (its debug
-# file in the symbols archive) shows them, and carries the notice of each
+# runtime libraries linked into it, as the public symbols of each file's PDB
+# (in the symbols archive's store) show them, and carries the notice of each
 # library named: the GCC Runtime Library Exception, the mingw-w64 runtime's
 # licence, winpthreads' licence.
 # Usage: release-test.sh <work folder> <build/dist>
@@ -49,10 +49,16 @@ done | sort >"$work/named.txt"
 problems=0
 (cd "$kit" && find . -name '*.dll' -o -name '*.exe' | sed 's|^\./||' | sort) >"$work/programs.txt"
 while read -r path; do
-    case $path in *x64/*) nm=x86_64-w64-mingw32-nm ;; *) nm=i686-w64-mingw32-nm ;; esac
-    debug="$symbols/$path.debug"
-    [ -f "$debug" ] || { echo "NOTICES: no debug file for $path in $symbols_archive"; problems=$((problems + 1)); continue; }
-    $nm "$debug" >"$work/symbols.txt" 2>/dev/null || { echo "NOTICES: $nm cannot read $debug"; problems=$((problems + 1)); continue; }
+    case $path in *x64/*) objdump=x86_64-w64-mingw32-objdump ;; *) objdump=i686-w64-mingw32-objdump ;; esac
+    # The linker writes no COFF symbol table beside a PDB: the public
+    # symbols are read from the PDB the file names, in the archive's store.
+    record=$($objdump -p "$kit/$path" | sed -n 's/.*(format RSDS signature \([0-9a-f]*\) age \([0-9a-f]*\) pdb \([^)]*\)).*/\1\2 \3/p')
+    key=$(printf '%s' "${record%% *}" | tr 'abcdef' 'ABCDEF') pdb_name=${record#* }
+    pdb="$symbols/symbols/$pdb_name/$key/$pdb_name"
+    [ -n "$record" ] && [ -f "$pdb" ] || { echo "NOTICES: no PDB in $symbols_archive for $path ($record)"; problems=$((problems + 1)); continue; }
+    /usr/lib/llvm-16/bin/llvm-pdbutil dump --publics "$pdb" 2>/dev/null |
+        sed -n 's/.*S_PUB32 .*`\(.*\)`$/0 T \1/p' >"$work/symbols.txt"
+    [ -s "$work/symbols.txt" ] || { echo "NOTICES: llvm-pdbutil reads no public symbol from $pdb"; problems=$((problems + 1)); continue; }
     linked=""
     grep -q -E ' [Tt] _?(__gxx_personality_(v0|seh0|sj0)|_Unwind_Resume)$' "$work/symbols.txt" && linked="GCC runtime libraries"
     grep -q -E ' [Tt] _?(__mingw_[a-z_]+|_?mingw_[a-z_]+)$' "$work/symbols.txt" && linked="${linked:+$linked, }mingw-w64 runtime"
