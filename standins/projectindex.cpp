@@ -46,7 +46,7 @@ public:
         bool objectsSeen = false;
         for (uint32_t section = store.Node(root.Id()).first; section != kNoNode; section = store.Node(section).next) {
             const uint32_t name = store.Node(section).name;
-            if (name == 0) continue;
+            if (name <= kCommentName) continue;
             if (name == objects) {
                 for (uint32_t item = store.Node(section).first; item != kNoNode; item = store.Node(item).next) {
                     if (!store.IsElement(item)) continue;

@@ -144,8 +144,16 @@ void Escape(std::wstring& out, std::string_view utf8, bool attribute)
 void Serialize(const XmlStore& store, uint32_t id, std::wstring& out)
 {
     const StoreNode& node = store.Node(id);
-    if (node.name == 0) {
+    if (node.name == kTextName) {
         Escape(out, store.TextOf(id), false);
+        return;
+    }
+    if (node.name == kCDataName) {
+        out += L"<![CDATA[" + Utf16(store.TextOf(id)) + L"]]>";
+        return;
+    }
+    if (node.name == kCommentName) {
+        out += L"<!--" + Utf16(store.TextOf(id)) + L"-->";
         return;
     }
     out += L'<';
@@ -282,7 +290,7 @@ std::wstring XmlNode::Text() const
     uint32_t at = store.Node(m_id).first;
     while (at != kNoNode) {
         const StoreNode& node = store.Node(at);
-        if (node.name == 0) text += store.TextOf(at);
+        if (node.name <= kCDataName) text += store.TextOf(at);
         if (node.first != kNoNode) {
             at = node.first;
             continue;

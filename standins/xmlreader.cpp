@@ -168,16 +168,28 @@ private:
 
     // After "<!": a comment; anything else (a document type, a CDATA
     // section outside the root) is left to MSXML.
-    bool Comment()
+    bool Comment(std::string* kept = nullptr)
     {
         if (m_in.Get() != '-' || m_in.Get() != '-') return false;
         int dashes = 0;
+        std::string text;
         for (;;) {
             const int c = m_in.Get();
             if (c == -1) return false;
-            if (c == '>' && dashes >= 2) return true;
+            if (c == '>' && dashes >= 2) {
+                if (kept) *kept = text.substr(0, text.size() - 2);
+                return true;
+            }
             if (dashes >= 2) return false; // "--" inside a comment
             dashes = c == '-' ? dashes + 1 : 0;
+            if (kept) {
+                if (c == '\r') {
+                    if (m_in.Peek() == '\n') m_in.Get();
+                    text += '\n';
+                } else if (!Char(c, text)) {
+                    return false;
+                }
+            }
         }
     }
 
@@ -379,9 +391,15 @@ private:
                 m_in.Get();
                 if (m_in.Peek() == '[') {
                     m_in.Get();
+                    FlushText(open.back(), text);
                     if (!CData(text)) return false;
-                } else if (!Comment()) {
-                    return false;
+                    m_store.AddText(open.back(), text, kCDataName);
+                    text.clear();
+                } else {
+                    FlushText(open.back(), text);
+                    if (!Comment(&text)) return false;
+                    m_store.AddText(open.back(), text, kCommentName);
+                    text.clear();
                 }
             } else if (next == '?') {
                 m_in.Get();

@@ -40,7 +40,9 @@ TextPool TextPool::Copy() const
 
 XmlStore::XmlStore()
 {
-    m_names.emplace_back(); // 0: the text nodes' name
+    m_names.emplace_back();            // kTextName
+    m_names.emplace_back(L"#cdata"); // kCDataName: not an XML name
+    m_names.emplace_back(L"#comment"); // kCommentName
 }
 
 uint32_t XmlStore::Intern(std::wstring_view name)
@@ -99,9 +101,10 @@ uint32_t XmlStore::AddElement(uint32_t parent, uint32_t name)
     return AddNode(parent, node);
 }
 
-uint32_t XmlStore::AddText(uint32_t parent, std::string_view utf8)
+uint32_t XmlStore::AddText(uint32_t parent, std::string_view utf8, uint32_t kind)
 {
     StoreNode node;
+    node.name = kind;
     node.attributes = m_texts.Add(utf8);
     node.count = static_cast<uint32_t>(utf8.size());
     return AddNode(parent, node);
@@ -133,8 +136,8 @@ void XmlStore::RemoveChildren(uint32_t id)
 
 const StoreAttribute* XmlStore::FindAttribute(uint32_t element, uint32_t name) const noexcept
 {
-    if (name == 0) return nullptr;
     const StoreNode& node = m_nodes[element];
+    if (name == 0 || node.name <= kCommentName) return nullptr; // a text has no attributes
     for (uint32_t i = 0; i < node.count; ++i) {
         const StoreAttribute& attribute = m_attributes[node.attributes + i];
         if (attribute.name == name) return &attribute;
@@ -186,8 +189,8 @@ uint32_t XmlStore::AppendCopy(uint32_t parent, const XmlStore& from, uint32_t so
         pending.pop_back();
         const StoreNode& node = from.Node(at);
         uint32_t copy;
-        if (node.name == 0) {
-            copy = AddText(holder, from.TextOf(at));
+        if (node.name <= kCommentName) {
+            copy = AddText(holder, from.TextOf(at), node.name);
         } else {
             copy = AddElement(holder, &from == this ? node.name : Intern(from.NameOf(node.name)));
             for (uint32_t i = 0; i < node.count; ++i) {

@@ -13,6 +13,10 @@
 #include <vector>
 
 const uint32_t kNoNode = 0xFFFFFFFFu;
+// The names of text nodes: plain text, and a CDATA section (kept as one, so
+// that the XML written of the tree is the one MSXML wrote of the document).
+// Comments inside elements are kept for the same reason.
+const uint32_t kTextName = 0, kCDataName = 1, kCommentName = 2;
 
 // A growing array whose elements stay where they are: growing it copies
 // nothing, and freeing it frees a few large blocks.
@@ -72,7 +76,7 @@ private:
 struct StoreNode
 {
     uint32_t parent = kNoNode, first = kNoNode, last = kNoNode, next = kNoNode, previous = kNoNode;
-    uint32_t name = 0;  // 0: a text node
+    uint32_t name = 0;  // kTextName, kCDataName, kCommentName: a text node
     uint32_t attributes = 0, count = 0; // an element's attribute range; a text's reference and length
 };
 
@@ -86,7 +90,7 @@ class XmlStore
 public:
     XmlStore();
 
-    // Names: 0 is no name (text nodes); Find answers 0 for a name never used.
+    // Names: 0 to 2 name text nodes; Find answers 0 for a name never used.
     uint32_t Intern(std::wstring_view name);
     uint32_t InternUtf8(std::string_view name);
     uint32_t Find(std::wstring_view name) const;
@@ -94,18 +98,21 @@ public:
 
     uint32_t Root() const noexcept { return m_root; }
     const StoreNode& Node(uint32_t id) const noexcept { return m_nodes[id]; }
-    bool IsElement(uint32_t id) const noexcept { return m_nodes[id].name != 0; }
+    bool IsElement(uint32_t id) const noexcept { return m_nodes[id].name > kCommentName; }
 
     // A new element or text, the last child of `parent` (the root when
     // `parent` is kNoNode and there is none yet).
     uint32_t AddElement(uint32_t parent, uint32_t name);
-    uint32_t AddText(uint32_t parent, std::string_view utf8);
+    uint32_t AddText(uint32_t parent, std::string_view utf8, uint32_t kind = kTextName);
     void Detach(uint32_t id);
     void RemoveChildren(uint32_t id);
 
     // Attributes in their order; Set keeps a present one in its place and
     // puts a new one last.
-    uint32_t AttributeCount(uint32_t element) const noexcept { return m_nodes[element].count; }
+    uint32_t AttributeCount(uint32_t element) const noexcept
+    {
+        return m_nodes[element].name <= kCommentName ? 0 : m_nodes[element].count;
+    }
     const StoreAttribute& AttributeAt(uint32_t element, uint32_t i) const noexcept
     {
         return m_attributes[m_nodes[element].attributes + i];

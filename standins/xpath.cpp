@@ -342,7 +342,7 @@ private:
         uint32_t at = m_store.Node(element).first;
         while (at != kNoNode) {
             const StoreNode& node = m_store.Node(at);
-            if (node.name == 0) text += m_store.TextOf(at);
+            if (node.name <= kCDataName) text += m_store.TextOf(at);
             if (node.first != kNoNode) {
                 at = node.first;
                 continue;
