@@ -17,7 +17,11 @@ namespace {
 // scale benchmarks, bench/scale); with some room to spare.
 const unsigned long long kDocumentBytesPerFileByte = sizeof(void*) == 8 ? 24 : 16;
 
-// The same for the stand-ins' own tree (xmlstore.h): MODEL_COST_NOTE.
+// The same for the stand-ins' own tree (xmlstore.h): it holds 1.35 to 1.4
+// times its file at 10^4 to 10^6 objects in either width (bench/scale,
+// standin-memory; up to 1.9 for a file of 0.5 MB), and the explorer that
+// lists a million of them peaked at 2.75 (32-bit) and 2.85 (64-bit) times;
+// twice the file leaves room for the lookup tables and a folder's answer.
 const unsigned long long kModelBytesPerFileByte = 2;
 
 class FileHandle

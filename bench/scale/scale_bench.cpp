@@ -147,6 +147,11 @@ int wmain(int argc, wchar_t** argv)
 
         const StandInTimes standIn = MeasureStandIn(path, shape.objects, options.timeout);
         PrintSeconds("standin-load", shape, standIn.load);
+        if (standIn.load.outcome == StepOutcome::Done) {
+            printf("scale standin-memory-%s%s %.1f MB   (%.2f times the project file)\n", ShapeName(shape).c_str(), kSuffix,
+                   static_cast<double>(standIn.load.bytes) / 1e6,
+                   static_cast<double>(standIn.load.bytes) / static_cast<double>(size));
+        }
         PrintSeconds("standin-contents", shape, standIn.contents);
         PrintSeconds("standin-contents-first", shape, standIn.firstContents);
         abandoned |= standIn.load.outcome == StepOutcome::TimedOut || standIn.contents.outcome == StepOutcome::TimedOut;

@@ -241,6 +241,7 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
             outcome->first = Failed(L"the stand-ins or the library are not registered: " + Hex(hr));
             return;
         }
+        const long long before = PrivateBytes();
         double start = Now();
         hr = PutProjectFile(workspace.Get(), path);
         if (FAILED(hr)) {
@@ -248,6 +249,7 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
             return;
         }
         outcome->first = Done(Now() - start);
+        outcome->first.bytes = PrivateBytes() - before;
         // The first call (which builds the stand-in's lookup tables) and the
         // fastest of three.
         double best = -1;

@@ -23,7 +23,7 @@ StepResult MeasureDomLoad(const std::wstring& path, DomLoadPath how, double time
 
 struct StandInTimes
 {
-    StepResult load;     // the workspace's ProjectFile
+    StepResult load;     // the workspace's ProjectFile (bytes: the memory the loaded project holds)
     StepResult contents;      // GetFolderContents of the one folder through the library: the fastest of three
     StepResult firstContents; // the first of them
 };
