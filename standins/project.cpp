@@ -3,6 +3,7 @@
 #include "fault.h"
 #include "projectindex.h"
 #include "request.h"
+#include "xmlfile.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ void CProject::LoadFile(const std::wstring& path)
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         Fault(TQSI_E_BADPROJECT, L"The project file \"" + path + L"\" does not exist");
     }
+    CheckProjectFits(path);
     auto loaded = std::make_unique<XmlDocument>();
     if (std::optional<std::wstring> failure = loaded->LoadFile(path)) {
         Fault(TQSI_E_BADPROJECT, L"The project file \"" + path + L"\" could not be read: " + *failure);
@@ -46,6 +48,12 @@ XmlNode CProject::Root() const
 std::wstring CProject::Xml() const
 {
     return Root().Xml();
+}
+
+std::wstring CProject::Query(const std::wstring& xpath) const
+{
+    Root();
+    return m_document->Query(xpath);
 }
 
 long NextOid(XmlNode& root)

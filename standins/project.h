@@ -1,4 +1,4 @@
-// The project behind the stand-in workspace: one MSXML document holding
+// The project behind the stand-in workspace: one document (xmldom.h) holding
 // folders, objects, documents, units, cases, enumerations and datasheets.
 // Every edit runs on a copy that replaces the project only when the whole
 // edit succeeded, so a failing request leaves the project as it was.
@@ -20,6 +20,8 @@ public:
     bool Loaded() const noexcept { return m_document != nullptr; }
     XmlNode Root() const;
     std::wstring Xml() const;
+    // The XML of each element `xpath` selects from the root, one after another.
+    std::wstring Query(const std::wstring& xpath) const;
 
     template <class EditBody>
     auto Edit(EditBody body)

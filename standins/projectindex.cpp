@@ -4,7 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 
 namespace {
 
@@ -12,38 +12,80 @@ enum Kind { kObject, kFolder, kDocument, kDatasheet, kKinds };
 
 struct KindRule
 {
-    const wchar_t* xpath;
     const wchar_t* idAttribute;
     const wchar_t* parent; // the element an entry sits in; null: any (folders nest)
 };
 
 const KindRule kRules[kKinds] = {
-    {L"Objects/*[@OID]", L"OID", L"Objects"},
-    {L"Folders//Folder[@OID]", L"OID", nullptr},
-    {L"Documents/Document[@OID]", L"OID", L"Documents"},
-    {L"Datasheets/Document[@DocumentId]", L"DocumentId", L"Datasheets"},
+    {L"OID", L"Objects"},        // Objects/*[@OID]
+    {L"OID", nullptr},           // Folders//Folder[@OID]
+    {L"OID", L"Documents"},      // Documents/Document[@OID]
+    {L"DocumentId", L"Datasheets"}, // Datasheets/Document[@DocumentId]
 };
+
+// Identifiers are the texts of the tree's attribute values, which stay where
+// they are for as long as the tree lives (xmlstore.h): the tables keep views
+// of them.
+using Table = std::unordered_map<std::string_view, uint32_t>;
 
 class CProjectIndex : public XmlDocumentIndex
 {
 public:
-    explicit CProjectIndex(const XmlNode& root) : builtAt(root.State() ? root.State()->edits : 0)
+    explicit CProjectIndex(const XmlNode& root) : builtAt(root.State()->edits)
     {
-        for (int kind = 0; kind < kKinds; ++kind) {
-            const KindRule& rule = kRules[kind];
-            for (const XmlNode& node : root.Select(rule.xpath)) {
-                std::wstring id = node.AttrOr(rule.idAttribute);
-                // The first of several with one identifier is the one a search finds.
-                tables[kind].emplace(std::move(id), ComPtr<IXMLDOMElement>(node.Get()));
+        const XmlStore& store = root.Store();
+        const uint32_t oid = store.Find(L"OID"), documentId = store.Find(L"DocumentId");
+        const uint32_t objects = store.Find(L"Objects"), folders = store.Find(L"Folders"), documents = store.Find(L"Documents"),
+                       datasheets = store.Find(L"Datasheets"), folder = store.Find(L"Folder"),
+                       document = store.Find(L"Document"), content = store.Find(L"Content"),
+                       contains = store.Find(L"Contains");
+        // The first of several with one identifier is the one a search finds.
+        auto add = [&](Table& table, uint32_t node, uint32_t attribute) {
+            if (const StoreAttribute* id = store.FindAttribute(node, attribute)) table.emplace(store.Value(*id), node);
+        };
+        bool objectsSeen = false;
+        for (uint32_t section = store.Node(root.Id()).first; section != kNoNode; section = store.Node(section).next) {
+            const uint32_t name = store.Node(section).name;
+            if (name <= kCommentName) continue;
+            if (name == objects) {
+                for (uint32_t item = store.Node(section).first; item != kNoNode; item = store.Node(item).next) {
+                    if (!store.IsElement(item)) continue;
+                    if (store.FindAttribute(item, oid)) objectsSeen = true;
+                    add(tables[kObject], item, oid);
+                    for (uint32_t part = store.Node(item).first; part != kNoNode; part = store.Node(part).next) {
+                        if (store.Node(part).name == contains) add(filed, part, oid);
+                    }
+                }
+            } else if (name == folders) {
+                // Every Folder and Content inside, at any depth, in document order.
+                uint32_t at = store.Node(section).first;
+                while (at != kNoNode) {
+                    const StoreNode& node = store.Node(at);
+                    if (node.name == folder) add(tables[kFolder], at, oid);
+                    if (node.name == content) add(filed, at, oid);
+                    if (node.first != kNoNode) {
+                        at = node.first;
+                        continue;
+                    }
+                    while (at != section && store.Node(at).next == kNoNode) at = store.Node(at).parent;
+                    if (at == section) break;
+                    at = store.Node(at).next;
+                }
+            } else if (name == documents || name == datasheets) {
+                for (uint32_t item = store.Node(section).first; item != kNoNode; item = store.Node(item).next) {
+                    if (store.Node(item).name != document) continue;
+                    if (name == documents) {
+                        // The sections in document order: which of objects and
+                        // documents a search of both finds first.
+                        if (!objectsSeen && !documentsSeen && store.FindAttribute(item, oid)) documentsFirst = true;
+                        if (store.FindAttribute(item, oid)) documentsSeen = true;
+                        add(tables[kDocument], item, oid);
+                    } else {
+                        add(tables[kDatasheet], item, documentId);
+                    }
+                }
             }
         }
-        for (const wchar_t* xpath : {L"Folders//Content[@OID]", L"Objects/*/Contains[@OID]"}) {
-            for (const XmlNode& entry : root.Select(xpath)) filed.insert(entry.AttrOr(L"OID"));
-        }
-        // The sections in document order: which of objects and documents a
-        // search of both finds first.
-        std::optional<XmlNode> first = root.SelectOne(L"Objects[*/@OID] | Documents[Document/@OID]");
-        documentsFirst = first && first->Name() == L"Documents";
     }
 
     // Every identifier counts, also those of sub-projects, templates and
@@ -51,11 +93,23 @@ public:
     long Highest(const XmlNode& root)
     {
         if (highest) return *highest;
+        const XmlStore& store = root.Store();
         long largest = 0;
-        for (const wchar_t* name : {L"OID", L"DocumentId"}) {
-            for (const XmlNode& node : root.Select(std::wstring(L"//*[@") + name + L"]")) {
-                long value = 0;
-                if (ParseLong(node.AttrOr(name), value) && value > largest) largest = value;
+        for (const uint32_t name : {store.Find(L"OID"), store.Find(L"DocumentId")}) {
+            if (name == 0) continue;
+            for (uint32_t at = root.Id(); at != kNoNode;) {
+                if (const StoreAttribute* id = store.FindAttribute(at, name)) {
+                    long value = 0;
+                    if (ParseLong(Utf16(store.Value(*id)), value) && value > largest) largest = value;
+                }
+                const StoreNode& node = store.Node(at);
+                if (node.first != kNoNode) {
+                    at = node.first;
+                    continue;
+                }
+                while (at != root.Id() && store.Node(at).next == kNoNode) at = store.Node(at).parent;
+                if (at == root.Id()) break;
+                at = store.Node(at).next;
             }
         }
         highest = largest;
@@ -63,26 +117,22 @@ public:
     }
 
     unsigned long builtAt;
-    std::unordered_map<std::wstring, ComPtr<IXMLDOMElement>> tables[kKinds]; // bare: see XmlNode::Sibling
-    std::unordered_set<std::wstring> filed;
+    Table tables[kKinds];
+    Table filed;
     std::optional<long> highest;
     bool documentsFirst = false;
+    bool documentsSeen = false;
 };
 
 bool Current(const CProjectIndex& index, const XmlNode& root)
 {
-    return !root.State() || root.State()->edits == index.builtAt;
+    return root.State()->edits == index.builtAt;
 }
 
 // The document's tables, built when there are none or `rebuild` asks.
-// Elements of a document that keeps no state get tables of their own call.
-CProjectIndex& IndexOf(const XmlNode& root, bool rebuild, std::unique_ptr<CProjectIndex>& own)
+CProjectIndex& IndexOf(const XmlNode& root, bool rebuild)
 {
     XmlDocumentState* state = root.State();
-    if (!state) {
-        own = std::make_unique<CProjectIndex>(root);
-        return *own;
-    }
     if (rebuild || !state->index) state->index = std::make_unique<CProjectIndex>(root);
     return static_cast<CProjectIndex&>(*state->index);
 }
@@ -100,9 +150,9 @@ bool StillInPlace(const XmlNode& node, Kind kind, const std::wstring& id)
 
 std::optional<XmlNode> Lookup(const XmlNode& root, Kind kind, const std::wstring& id)
 {
-    std::unique_ptr<CProjectIndex> own;
-    CProjectIndex* index = &IndexOf(root, false, own);
-    auto found = index->tables[kind].find(id);
+    const std::string key = Utf8(id);
+    CProjectIndex* index = &IndexOf(root, false);
+    auto found = index->tables[kind].find(key);
     if (Current(*index, root)) {
         if (found == index->tables[kind].end()) return std::nullopt;
         return root.Sibling(found->second);
@@ -112,8 +162,8 @@ std::optional<XmlNode> Lookup(const XmlNode& root, Kind kind, const std::wstring
         XmlNode node = root.Sibling(found->second);
         if (StillInPlace(node, kind, id)) return node;
     }
-    index = &IndexOf(root, true, own);
-    found = index->tables[kind].find(id);
+    index = &IndexOf(root, true);
+    found = index->tables[kind].find(key);
     if (found == index->tables[kind].end()) return std::nullopt;
     return root.Sibling(found->second);
 }
@@ -145,20 +195,17 @@ std::optional<XmlNode> IndexedObjectOrDocument(const XmlNode& root, const std::w
     std::optional<XmlNode> object = IndexedObject(root, id);
     std::optional<XmlNode> document = IndexedDocument(root, id);
     if (!object || !document) return object ? object : document;
-    std::unique_ptr<CProjectIndex> own;
-    return IndexOf(root, false, own).documentsFirst ? document : object;
+    return IndexOf(root, false).documentsFirst ? document : object;
 }
 
 bool IndexedIsFiled(const XmlNode& root, const std::wstring& id)
 {
-    std::unique_ptr<CProjectIndex> own;
-    CProjectIndex* index = &IndexOf(root, false, own);
-    if (!Current(*index, root)) index = &IndexOf(root, true, own);
-    return index->filed.count(id) != 0;
+    CProjectIndex* index = &IndexOf(root, false);
+    if (!Current(*index, root)) index = &IndexOf(root, true);
+    return index->filed.count(Utf8(id)) != 0;
 }
 
 long IndexedHighestId(const XmlNode& root)
 {
-    std::unique_ptr<CProjectIndex> own;
-    return IndexOf(root, false, own).Highest(root);
+    return IndexOf(root, false).Highest(root);
 }

@@ -113,9 +113,7 @@ STDMETHODIMP CStandInWorkspace::get_ProjectXml(BSTR* pbstrXml)
 STDMETHODIMP CStandInWorkspace::QueryProject(BSTR bstrXPath, BSTR* pbstrXml)
 {
     return Guard([&] {
-        std::wstring xml;
-        for (const XmlNode& node : m_state->Project().Root().Select(Text(bstrXPath))) xml += node.Xml();
-        Hand(xml, pbstrXml);
+        Hand(m_state->Project().Query(Text(bstrXPath)), pbstrXml);
     });
 }
 

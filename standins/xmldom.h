@@ -1,12 +1,14 @@
-// A thin layer over the MSXML 6 DOM for the stand-in services: elements
-// held in scope-bound wrappers, attributes as texts, XPath selection. Any
-// failing DOM call raises CStandInFault with its HRESULT.
+// The stand-in services' documents: the project and each request, held in
+// a compact element tree of their own (xmlstore.h) read in one streaming
+// pass (xmlreader.h), selected with the XPath they use (xpath.h). MSXML 6
+// reads what the reader leaves to it (its reason for a fault is the one
+// given) and writes the XML texts the workspace shows (Xml), so that both
+// stay what they were when the documents were MSXML's.
 #pragma once
 
-#include "../userservices/tqcexplorersvcs/core/comptr.h"
+#include "xmlstore.h"
 
 #include <windows.h>
-#include <msxml2.h>
 
 #include <memory>
 #include <optional>
@@ -20,7 +22,7 @@ public:
     virtual ~XmlDocumentIndex() = default;
 };
 
-// What a loaded document keeps beside its DOM: a count of the edits made
+// What a loaded document keeps beside its tree: a count of the edits made
 // through its nodes, which tells its lookup tables whether they still hold.
 struct XmlDocumentState
 {
@@ -28,16 +30,21 @@ struct XmlDocumentState
     std::unique_ptr<XmlDocumentIndex> index;
 };
 
+// A document's tree and state, shared by its nodes.
+struct XmlDocumentData
+{
+    std::unique_ptr<XmlStore> store = std::make_unique<XmlStore>();
+    XmlDocumentState state;
+};
+
 class XmlNode
 {
 public:
-    explicit XmlNode(ComPtr<IXMLDOMElement> element, std::shared_ptr<XmlDocumentState> state = nullptr)
-        : m_element(std::move(element)), m_state(std::move(state))
-    {
-    }
+    XmlNode(std::shared_ptr<XmlDocumentData> document, uint32_t id) : m_document(std::move(document)), m_id(id) {}
 
-    IXMLDOMElement* Get() const noexcept { return m_element.Get(); }
-    bool Is(const XmlNode& other) const;
+    uint32_t Id() const noexcept { return m_id; }
+    const XmlStore& Store() const noexcept { return *m_document->store; }
+    bool Is(const XmlNode& other) const { return m_document == other.m_document && m_id == other.m_id; }
 
     std::wstring Name() const;
     std::optional<std::wstring> Attr(const wchar_t* name) const;
@@ -60,13 +67,12 @@ public:
     // Takes the element out of its parent.
     void Detach();
 
-    // The state of the loaded document the element belongs to; null for
-    // elements of documents that keep none.
-    XmlDocumentState* State() const noexcept { return m_state.get(); }
-    // Another element of the same document. Tables a document's state holds
-    // keep bare elements, which this makes into nodes again: nodes hold the
-    // state, so a table of nodes would keep itself and its document alive.
-    XmlNode Sibling(ComPtr<IXMLDOMElement> element) const { return XmlNode(std::move(element), m_state); }
+    XmlDocumentState* State() const noexcept { return &m_document->state; }
+    // Another element of the same document, by its number in the tree.
+    // Tables a document's state holds keep numbers, which this makes into
+    // nodes again: nodes hold the document, so a table of nodes would keep
+    // itself and its document alive.
+    XmlNode Sibling(uint32_t id) const { return XmlNode(m_document, id); }
     // Whether the element is still part of its document (not taken out,
     // alone or with an ancestor).
     bool Attached() const;
@@ -74,16 +80,15 @@ public:
     std::optional<XmlNode> ChildWith(const wchar_t* tag, const wchar_t* name, const std::wstring& value) const;
 
 private:
-    void Edited() noexcept;
-    std::vector<XmlNode> Wrap(std::vector<ComPtr<IXMLDOMElement>> elements) const;
-    ComPtr<IXMLDOMElement> m_element;
-    std::shared_ptr<XmlDocumentState> m_state;
+    XmlStore& Edit() const;
+    std::shared_ptr<XmlDocumentData> m_document;
+    uint32_t m_id;
 };
 
 class XmlDocument
 {
 public:
-    XmlDocument(); // a new, empty MSXML 6 document with XPath selection
+    XmlDocument() = default;
 
     // Loading keeps nothing on failure and answers the parser's reason.
     std::optional<std::wstring> LoadText(const std::wstring& text);
@@ -94,12 +99,13 @@ public:
     std::wstring Xml() const;
     // A deep copy of the whole document.
     XmlDocument Copy() const;
+    // The XML of each element an XPath expression selects from the root,
+    // one after another, as MSXML selects and writes them.
+    std::wstring Query(const std::wstring& xpath) const;
 
 private:
-    std::optional<std::wstring> ParseFailure(VARIANT_BOOL loaded);
-    std::optional<std::wstring> LoadBstr(BSTR xml);
-    ComPtr<IXMLDOMDocument2> m_document;
-    std::shared_ptr<XmlDocumentState> m_state = std::make_shared<XmlDocumentState>();
+    std::optional<std::wstring> Take(std::unique_ptr<XmlStore> store);
+    std::shared_ptr<XmlDocumentData> m_data = std::make_shared<XmlDocumentData>();
 };
 
 void DomCheck(HRESULT hr, const wchar_t* operation);

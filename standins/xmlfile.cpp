@@ -17,6 +17,13 @@ namespace {
 // scale benchmarks, bench/scale); with some room to spare.
 const unsigned long long kDocumentBytesPerFileByte = sizeof(void*) == 8 ? 24 : 16;
 
+// The same for the stand-ins' own tree (xmlstore.h): it holds 1.35 to 1.4
+// times its file at 10^4 to 10^6 objects in either width (bench/scale,
+// standin-memory; up to 1.9 for a file of 0.5 MB), and the explorer that
+// lists a million of them peaked at 2.75 (32-bit) and 2.85 (64-bit) times;
+// twice the file leaves room for the lookup tables and a folder's answer.
+const unsigned long long kModelBytesPerFileByte = 2;
+
 class FileHandle
 {
 public:
@@ -130,6 +137,20 @@ bool ReadableProjectSize(unsigned long long fileBytes, unsigned long long memory
 {
     // A BSTR holds at most 2^31 bytes: half as many characters.
     return fileBytes < (1ull << 30) && fileBytes <= memoryLeft / kDocumentBytesPerFileByte;
+}
+
+bool ProjectModelFits(unsigned long long fileBytes, unsigned long long memoryLeft)
+{
+    return fileBytes <= memoryLeft / kModelBytesPerFileByte;
+}
+
+void CheckProjectFits(const std::wstring& path)
+{
+    FileHandle file(path);
+    LARGE_INTEGER size = {};
+    if (!file.Open() || !GetFileSizeEx(file.Get(), &size)) return;
+    const unsigned long long bytes = static_cast<unsigned long long>(size.QuadPart);
+    if (!ProjectModelFits(bytes, MemoryLeft())) TooLarge(path, bytes);
 }
 
 unsigned long long MemoryLeft()

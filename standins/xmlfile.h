@@ -19,6 +19,13 @@ std::optional<ScopedBstr> ReadXmlFileText(const std::wstring& path);
 // document, with the room its parsing needs, fits in `memoryLeft` bytes.
 bool ReadableProjectSize(unsigned long long fileBytes, unsigned long long memoryLeft);
 
+// Raises E_OUTOFMEMORY, naming the file and its size, when the stand-ins'
+// own tree of the project (xmlstore.h) would not fit in the memory the
+// process has left; nothing when the file cannot be opened (the reading
+// then says why).
+void CheckProjectFits(const std::wstring& path);
+bool ProjectModelFits(unsigned long long fileBytes, unsigned long long memoryLeft);
+
 // The memory the process has left: what it can still address and what the
 // machine can still back, whichever is less.
 unsigned long long MemoryLeft();

@@ -7,6 +7,7 @@
 #include <string>
 
 const wchar_t kGeneratedFolderName[] = L"Generated objects";
+const wchar_t kEmptyFolderName[] = L"Empty folder";
 
 namespace {
 
@@ -68,7 +69,8 @@ unsigned long long WriteGeneratedProject(const std::wstring& path, const Project
             "  <Folders>\n    <Folder OID=\"100\" Class=\"AreaFolder\" Name=\"Generated objects\">\n");
     const long first = 100000;
     for (long i = 0; i < shape.objects; ++i) out.Put("      <Content OID=\"" + std::to_string(first + i) + "\"/>\n");
-    out.Put("    </Folder>\n  </Folders>\n  <Objects>\n");
+    out.Put("    </Folder>\n    <Folder OID=\"101\" Class=\"AreaFolder\" Name=\"Empty folder\"/>\n"
+            "  </Folders>\n  <Objects>\n");
     for (long i = 0; i < shape.objects; ++i) {
         const std::string number = std::to_string(first + i);
         std::string object = "    <Object OID=\"" + number + "\" Class=\"Pump\" Name=\"P-" + number +

@@ -241,6 +241,7 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
             outcome->first = Failed(L"the stand-ins or the library are not registered: " + Hex(hr));
             return;
         }
+        const long long before = PrivateBytes();
         double start = Now();
         hr = PutProjectFile(workspace.Get(), path);
         if (FAILED(hr)) {
@@ -248,6 +249,7 @@ StandInTimes MeasureStandIn(const std::wstring& path, long objects, double timeo
             return;
         }
         outcome->first = Done(Now() - start);
+        outcome->first.bytes = PrivateBytes() - before;
         // The first call (which builds the stand-in's lookup tables) and the
         // fastest of three.
         double best = -1;
@@ -337,7 +339,36 @@ bool StatusCount(HANDLE process, HWND status, void* block, std::wstring& text)
 
 } // namespace
 
-ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& count, double timeout)
+namespace {
+
+// Selects the second top folder of the explorer's tree; the selection's
+// change fills the views before the message returns.
+StepResult LeaveFolder(HANDLE process, HWND main, HWND status, void* block, const std::wstring& leftFor, double timeout)
+{
+    HWND tree = GetDlgItem(main, 1);
+    DWORD_PTR first = 0, second = 0, done = 0;
+    const UINT waitMs = static_cast<UINT>(timeout * 1000);
+    if (!tree || !SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0, SMTO_NORMAL, 2000, &first) || !first ||
+        !SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_NEXT, static_cast<LPARAM>(first), SMTO_NORMAL, 2000, &second) ||
+        !second) {
+        return Failed(L"the explorer's tree has no second folder");
+    }
+    const double start = Now();
+    if (!SendMessageTimeoutW(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(second), SMTO_NORMAL, waitMs, &done)) {
+        return TimedOut(timeout);
+    }
+    std::wstring shown;
+    while (Now() - start <= timeout) {
+        if (StatusCount(process, status, block, shown) && shown == leftFor) return Done(Now() - start);
+        if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) return Failed(L"the explorer ended");
+    }
+    return TimedOut(timeout);
+}
+
+} // namespace
+
+ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& count, const std::wstring& leftFor,
+                              double timeout)
 {
     ExplorerTimes times;
     const std::wstring program = ProgramFolder() + L"TQExplorer.exe";
@@ -392,8 +423,30 @@ ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& coun
         times.peakBytes = memory.PeakWorkingSetSize > memory.PeakPagefileUsage ? memory.PeakWorkingSetSize
                                                                                : memory.PeakPagefileUsage;
     }
-    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    if (times.shown.outcome == StepOutcome::Done) {
+        times.leave = LeaveFolder(process.hProcess, main, status, block, leftFor, timeout);
+        // Back to the full folder, so that closing leaves it too.
+        if (times.leave.outcome == StepOutcome::Done) {
+            HWND tree = GetDlgItem(main, 1);
+            DWORD_PTR first = 0, done = 0;
+            SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0, SMTO_NORMAL, 2000, &first);
+            SendMessageTimeoutW(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(first), SMTO_NORMAL,
+                                static_cast<UINT>(timeout * 1000), &done);
+            if (!StatusCount(process.hProcess, status, block, shown) || shown != count) {
+                times.leave = Failed(L"the explorer did not show the folder again: \"" + shown + L"\"");
+            }
+        }
+    }
+    if (main) {
+        const double closing = Now();
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeout * 1000)) == WAIT_OBJECT_0) {
+            times.close = Done(Now() - closing);
+        } else {
+            times.close = TimedOut(timeout);
+        }
+    }
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return times;

@@ -23,7 +23,7 @@ StepResult MeasureDomLoad(const std::wstring& path, DomLoadPath how, double time
 
 struct StandInTimes
 {
-    StepResult load;     // the workspace's ProjectFile
+    StepResult load;     // the workspace's ProjectFile (bytes: the memory the loaded project holds)
     StepResult contents;      // GetFolderContents of the one folder through the library: the fastest of three
     StepResult firstContents; // the first of them
 };
@@ -33,5 +33,8 @@ struct ExplorerTimes
 {
     StepResult shown;               // from its start until the status bar gives `count`
     unsigned long long peakBytes = 0; // the explorer process's peak memory
+    StepResult leave;               // selecting the second top folder until the status bar gives `leftFor`
+    StepResult close;               // WM_CLOSE until the process has ended
 };
-ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& count, double timeout);
+ExplorerTimes MeasureExplorer(const std::wstring& path, const std::wstring& count, const std::wstring& leftFor,
+                              double timeout);

@@ -116,4 +116,28 @@ TEST(ProjectFileReader, ReadsFilesBelowTwoToTheThirtyBytesThatFitInTheMemoryLeft
     EXPECT_GT(MemoryLeft(), 0ull);
 }
 
+// The stand-ins' own tree of a project takes at most twice its file's size
+// (bench/scale measures 1.3 to 1.8 times), whatever the file's size: a
+// 460 MB project of a million objects is taken by a 32-bit process that has
+// a gigabyte left, which the MSXML document (16 times the file) never was.
+TEST(ProjectFileReader, TakesAProjectWhoseTreeFitsInTheMemoryLeft)
+{
+    struct SizeCase
+    {
+        unsigned long long fileBytes, memoryLeft;
+        bool fits;
+    };
+    const SizeCase cases[] = {
+        {460000000, 920000000, true},
+        {460000000, 919999999, false},
+        {3ull << 30, 6ull << 30, true},
+        {0, 0, true},
+        {1, 1, false},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, " + std::to_string(c.memoryLeft) + " left");
+        EXPECT_EQ(c.fits, ProjectModelFits(c.fileBytes, c.memoryLeft));
+    }
+}
+
 } // namespace

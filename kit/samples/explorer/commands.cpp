@@ -355,7 +355,7 @@ void MainWindow::ChooseUnitSet(size_t index)
     m_unitSet = index;
     HMENU menu = GetSubMenu(GetMenu(m_window), 4);
     CheckMenuRadioItem(menu, 0, static_cast<UINT>(m_unitSets.size() - 1), static_cast<UINT>(index), MF_BYPOSITION);
-    const ContentRow* row = m_contents.Focused();
+    const std::optional<ContentRow> row = m_contents.Focused();
     if (row) ShowObject(*row);
     Say(L"Unit set " + m_unitSets[index]);
 }

@@ -2,22 +2,31 @@
 #include "contentslist.h"
 
 #include "listview.h"
-#include "xml.h"
+
+#include <algorithm>
+#include <cwchar>
 
 namespace {
 
 const wchar_t kDescriptionRequest[] = L"<DataRequest><Attribute Name=\"Description\"/></DataRequest>";
+const wchar_t kOpenHint[] = L" (open: Enter)";
 
-void SetCell(HWND list, int row, int column, const std::wstring& text)
+void CopyCell(NMLVDISPINFOW& request, const wchar_t* text, const wchar_t* suffix = L"")
 {
-    ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text.c_str()));
+    if (!request.item.pszText || request.item.cchTextMax <= 0) return;
+    const size_t room = static_cast<size_t>(request.item.cchTextMax);
+    const size_t length = std::min(wcslen(text), room - 1);
+    wmemcpy(request.item.pszText, text, length);
+    const size_t extra = std::min(wcslen(suffix), room - 1 - length);
+    wmemcpy(request.item.pszText + length, suffix, extra);
+    request.item.pszText[length + extra] = 0;
 }
 
 } // namespace
 
 HWND ContentsList::Create(HWND parent, int id)
 {
-    m_list = CreateReportList(parent, id, 0);
+    m_list = CreateReportList(parent, id, LVS_OWNERDATA);
     AddColumn(m_list, 0, L"Name", 190);
     AddColumn(m_list, 1, L"Class", 120);
     AddColumn(m_list, 2, L"Description", 220);
@@ -50,47 +59,55 @@ bool ContentsList::ShowPipe(ExplorerServices& services, long folderId, long pipe
 
 void ContentsList::Clear()
 {
-    ListView_DeleteAllItems(m_list);
-    m_rows.clear();
+    ListView_SetItemCountEx(m_list, 0, 0);
+    m_rows = AnswerRows();
 }
 
 void ContentsList::Show(const ContentsAnswer& contents)
 {
-    XmlDocument answer;
-    answer.Load(contents.xml);
-    const std::vector<XmlNode> nodes = answer.Select(contents.rowsPath);
-    RedrawPause pause(m_list);
+    // "/Root/Row": the rows are the root's children of that name.
+    const std::wstring path = contents.rowsPath;
+    const size_t split = path.find(L'/', 1);
+    const std::wstring rootTag = path.substr(1, split - 1), rowTag = path.substr(split + 1);
+    AnswerRows rows;
+    ReadAnswerRows(contents.xml, rootTag.c_str(), rowTag.c_str(), rows);
+    // The old rows and their selection go first; the new count redraws the list.
     Clear();
-    m_rows.reserve(nodes.size());
-    ListView_SetItemCountEx(m_list, static_cast<int>(nodes.size()), LVSICF_NOINVALIDATEALL);
-    for (const XmlNode& node : nodes) {
-        ContentRow row;
-        row.id = _wtol(node.Attribute(L"OID").c_str());
-        row.name = node.Attribute(L"Name");
-        row.objectClass = node.Attribute(L"Class");
-        row.isPipe = node.Attribute(L"IsPipe") == L"True";
-        row.isDocument = node.Name() == L"Document";
-        row.folderId = node.Attribute(L"FolderOID");
-        std::wstring description = node.ChildValue(L"Attribute", L"Name", L"Description", L"Value");
-        if (description.empty() && !row.folderId.empty()) description = L"in folder " + row.folderId;
+    m_rows = std::move(rows);
+    ListView_SetItemCountEx(m_list, Count(), 0);
+}
 
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = static_cast<int>(m_rows.size());
-        item.pszText = const_cast<wchar_t*>(row.name.c_str());
-        item.lParam = static_cast<LPARAM>(m_rows.size());
-        const int index = ListView_InsertItem(m_list, &item);
-        SetCell(m_list, index, 1, row.isPipe ? row.objectClass + L" (open: Enter)" : row.objectClass);
-        SetCell(m_list, index, 2, description);
-        SetCell(m_list, index, 3, std::to_wstring(row.id));
-        m_rows.push_back(row);
+ContentRow ContentsList::Row(int index) const
+{
+    const AnswerRow& source = m_rows.rows[static_cast<size_t>(index)];
+    ContentRow row;
+    row.id = source.id;
+    row.name = m_rows.At(source.name);
+    row.objectClass = m_rows.At(source.objectClass);
+    row.isPipe = source.isPipe;
+    row.isDocument = source.isDocument;
+    row.folderId = m_rows.At(source.folderId);
+    return row;
+}
+
+void ContentsList::CellText(NMLVDISPINFOW& request) const
+{
+    if (!(request.item.mask & LVIF_TEXT) || request.item.iItem < 0 || request.item.iItem >= Count()) return;
+    const AnswerRow& row = m_rows.rows[static_cast<size_t>(request.item.iItem)];
+    switch (request.item.iSubItem) {
+    case 0: CopyCell(request, m_rows.At(row.name)); break;
+    case 1: CopyCell(request, m_rows.At(row.objectClass), row.isPipe ? kOpenHint : L""); break;
+    case 2: CopyCell(request, m_rows.At(row.description)); break;
+    case 3: CopyCell(request, std::to_wstring(row.id).c_str()); break;
+    default: CopyCell(request, L""); break;
     }
 }
 
-const ContentRow* ContentsList::Focused() const
+std::optional<ContentRow> ContentsList::Focused() const
 {
     const int index = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED | LVNI_SELECTED);
-    return index >= 0 && index < Count() ? &m_rows[static_cast<size_t>(index)] : nullptr;
+    if (index < 0 || index >= Count()) return std::nullopt;
+    return Row(index);
 }
 
 std::vector<long> ContentsList::SelectedIds() const
@@ -98,14 +115,14 @@ std::vector<long> ContentsList::SelectedIds() const
     std::vector<long> ids;
     for (int index = ListView_GetNextItem(m_list, -1, LVNI_SELECTED); index >= 0;
          index = ListView_GetNextItem(m_list, index, LVNI_SELECTED)) {
-        if (index < Count()) ids.push_back(m_rows[static_cast<size_t>(index)].id);
+        if (index < Count()) ids.push_back(m_rows.rows[static_cast<size_t>(index)].id);
     }
     return ids;
 }
 
-const ContentRow* ContentsList::FocusChange(const NMLISTVIEW& change) const
+std::optional<ContentRow> ContentsList::FocusChange(const NMLISTVIEW& change) const
 {
     const bool nowSelected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
-    if (!nowSelected || change.iItem < 0 || change.iItem >= Count()) return nullptr;
-    return &m_rows[static_cast<size_t>(change.iItem)];
+    if (!nowSelected || change.iItem < 0 || change.iItem >= Count()) return std::nullopt;
+    return Row(change.iItem);
 }

@@ -4,11 +4,13 @@
 // from GetDocumentFolderContentDeep.
 #pragma once
 
+#include "answerrows.h"
 #include "services.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct ContentsAnswer
     const wchar_t* rowsPath = L"";
 };
 
+// A virtual list (LVS_OWNERDATA): the rows stay in the answer's order in
+// the list's own block of texts and are drawn from there, so that filling
+// and emptying it cost nothing per row.
 class ContentsList
 {
 public:
@@ -42,15 +47,18 @@ public:
     bool ShowPipe(ExplorerServices& services, long folderId, long pipeId);
     void Clear();
 
-    int Count() const { return static_cast<int>(m_rows.size()); }
-    // The row with the focus (the object whose details are shown); null when none.
-    const ContentRow* Focused() const;
+    int Count() const { return static_cast<int>(m_rows.rows.size()); }
+    // The row with the focus (the object whose details are shown); none when none.
+    std::optional<ContentRow> Focused() const;
     std::vector<long> SelectedIds() const;
-    // LVN_ITEMCHANGED: the row that became focused, or null.
-    const ContentRow* FocusChange(const NMLISTVIEW& change) const;
+    // LVN_ITEMCHANGED: the row that became focused, or none.
+    std::optional<ContentRow> FocusChange(const NMLISTVIEW& change) const;
+    // LVN_GETDISPINFO: a cell's text, copied into the list's buffer.
+    void CellText(NMLVDISPINFOW& request) const;
 
 private:
+    ContentRow Row(int index) const;
 
     HWND m_list = nullptr;
-    std::vector<ContentRow> m_rows; // in list order (the items' lParam is the index)
+    AnswerRows m_rows; // in list order: item i is row i
 };

@@ -173,7 +173,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY: {
         CommandScope scope(*this);
-        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
     }
     case WM_COMMAND: {
         CommandScope scope(*this);
@@ -231,7 +231,7 @@ void MainWindow::Layout()
                bottom - top - contentsHeight - 4, TRUE);
 }
 
-LRESULT MainWindow::OnNotify(const NMHDR& header)
+LRESULT MainWindow::OnNotify(NMHDR& header)
 {
     if (header.idFrom == kTreeId) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
@@ -254,8 +254,10 @@ LRESULT MainWindow::OnNotify(const NMHDR& header)
         }
     }
     if (header.idFrom == kContentsId) {
-        if (header.code == LVN_ITEMCHANGED) {
-            const ContentRow* row = m_contents.FocusChange(reinterpret_cast<const NMLISTVIEW&>(header));
+        if (header.code == LVN_GETDISPINFOW) {
+            m_contents.CellText(reinterpret_cast<NMLVDISPINFOW&>(header));
+        } else if (header.code == LVN_ITEMCHANGED) {
+            const std::optional<ContentRow> row = m_contents.FocusChange(reinterpret_cast<const NMLISTVIEW&>(header));
             if (row) ShowObject(*row);
         } else if (header.code == NM_DBLCLK || header.code == NM_RETURN) {
             OpenFocusedRow();
@@ -356,7 +358,7 @@ void MainWindow::ShowObject(const ContentRow& row)
 
 void MainWindow::OpenFocusedRow()
 {
-    const ContentRow* row = m_contents.Focused();
+    const std::optional<ContentRow> row = m_contents.Focused();
     if (!row || !row->isPipe) return;
     const long pipeId = row->id;
     const std::wstring pipeName = row->name;

@@ -32,7 +32,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate();
     void Layout();
-    LRESULT OnNotify(const NMHDR& header);
+    LRESULT OnNotify(NMHDR& header);
     void LoadUnitSets();
 
     // What the views show; each changes nothing when its calls fail.
