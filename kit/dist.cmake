@@ -88,8 +88,11 @@ if(at EQUAL -1)
 endif()
 if(sign)
     string(REPLACE "${unsigned_line}" "${signed_line}" readme "${readme}")
-    file(WRITE ${stage}/README.md "${readme}")
 endif()
+# The crash-address examples of this build (kit/crashexamples.cmake).
+include(${SOURCE}/kit/crashexamples.cmake)
+tq_crash_examples(readme ${DELIVERED} ${BIN} ${BIN64})
+file(WRITE ${stage}/README.md "${readme}")
 # The same commit gives the same archive: its files in a fixed order, each
 # dated with the commit's time (SOURCE_DATE_EPOCH when set) in UTC, and no
 # other time (zip -X leaves out the access and change times cmake -E tar

@@ -16,9 +16,9 @@
 #   The crash-address section of the kit's README: its example addresses
 #   name the functions it says.
 # Member addresses come from the linker's map of the build (build/bin*/<file>.map).
-# Usage: symbols-test.sh <kit archive> <symbols archive> <build/bin> <build/bin64> <64-bit wine loader> <kit README>
+# Usage: symbols-test.sh <kit archive> <symbols archive> <build/bin> <build/bin64> <64-bit wine loader>
 set -u
-kit=$1 symbols=$2 bin_32=$3 bin_64=$4 wine64=$5 readme=$6
+kit=$1 symbols=$2 bin_32=$3 bin_64=$4 wine64=$5
 work=$(mktemp -d /tmp/tq-symbols-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
@@ -220,6 +220,8 @@ done
 # it, ends with the function and the source file the section names, and every
 # module offset it gives for the platform route is that function in
 # dbghelp from the store.
+# The kit's copy holds this build's addresses (kit/crashexamples.cmake).
+readme="$root/README.md"
 section=$(awk '/^## Resolving a crash address$/ { inside = 1; next } inside && /^## / { exit } inside' "$readme")
 [ -n "$section" ] || fail "$readme has no section 'Resolving a crash address'"
 expected="TQCExplorerServices::GetUnitSets(IDispatch*, wchar_t**)"
@@ -237,7 +239,7 @@ for width in x86 x64; do
         function=$(tail -n 2 "$work/example.txt" | sed -n 1p)
         source=$(tail -n 1 "$work/example.txt")
         [ "$function" = "$expected" ] && case $source in */userservices/tqcexplorersvcs/attributes/unitsets.cpp:*) true ;; *) false ;; esac ||
-            fail "$readme: '$command' prints '$function' '$source'; GetUnitSets+0x10 is $right in this build: write that"
+            fail "$readme: '$command' prints '$function' '$source'; GetUnitSets+0x10 is $right in this build (kit/crashexamples.cmake writes it into the kit's README)"
         echo "$readme: $command -> $function, $source"
         examples=$((examples + 1))
     done <"$work/commands"
@@ -246,7 +248,7 @@ for width in x86 x64; do
         (cd "$root" && sh -c "$command" </dev/null) >"$work/example.txt" 2>&1
         first=$(sed -n 1p "$work/example.txt")
         case $first in "0x"*" is in $expected"*" (userservices/tqcexplorersvcs/"*) ;;
-        *) fail "$readme: '$command' prints '$first'; GetUnitSets+0x10 is $right in this build: write that" ;; esac
+        *) fail "$readme: '$command' prints '$first'; GetUnitSets+0x10 is $right in this build (kit/crashexamples.cmake writes it into the kit's README)" ;; esac
         echo "$readme: $command -> $first"
         examples=$((examples + 1))
     done <"$work/commands"
@@ -254,7 +256,7 @@ for width in x86 x64; do
         probe $width "srv*$(to_wine "$store")" "$work/alone-$width/TQCExplorerSvcs.dll" "$offset" >"$work/example.txt"
         named=$(probe_names $width "$work/example.txt" | sed "s/^$offset //; s/+0x[0-9a-f]*\( nearest\)*$//")
         [ "$named" = "$expected" ] ||
-            fail "$readme: the $width example TQCExplorerSvcs+0x$offset is '$named'; GetUnitSets+0x10 is $right in this build: write that"
+            fail "$readme: the $width example TQCExplorerSvcs+0x$offset is '$named'; GetUnitSets+0x10 is $right in this build (kit/crashexamples.cmake writes it into the kit's README)"
         echo "$readme: TQCExplorerSvcs+0x$offset ($width) -> $named"
         examples=$((examples + 1))
     done
