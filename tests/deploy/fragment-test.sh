@@ -22,7 +22,7 @@ unix_common="$WINEPREFIX/drive_c/$( [ $bits = 64 ] && echo 'Program Files' || ec
 # The kit as a client developer unpacks it, and the kit's own packages.
 . "$dist/../deliverables.sh"
 kit_archive="$dist/$TQ_DELIVERABLE_NAME.zip"
-(cd "$work" && unzip -q "$kit_archive") || fail "cannot unpack $kit_archive"
+(cd "$work" && cmake -E tar xf "$kit_archive") || fail "cannot unpack $kit_archive"
 kit=$(cd "$work" && ls -d */wix/ 2>/dev/null | head -n 1 | sed 's|/wix/$||')
 [ -n "$kit" ] || fail "the kit in $kit_archive has no wix/ folder"
 fragment="$kit/wix/TQCExplorerSvcs-$arch.wxs"

@@ -36,7 +36,7 @@ echo "SHA256SUMS: $(wc -l <"$work/listed.txt") delivered files, each verified; a
 kit_archive=$(grep -v -e '-symbols\.zip$' "$work/delivered.txt" | grep '\.zip$' | head -n 1)
 symbols_archive=$(grep -e '-symbols\.zip$' "$work/delivered.txt" | head -n 1)
 mkdir "$work/kit" "$work/symbols"
-(cd "$work/kit" && unzip -q "$dist/$kit_archive") && (cd "$work/symbols" && unzip -q "$dist/$symbols_archive") ||
+(cd "$work/kit" && cmake -E tar xf "$dist/$kit_archive") && (cd "$work/symbols" && cmake -E tar xf "$dist/$symbols_archive") ||
     fail "cannot unpack $kit_archive and $symbols_archive"
 kit=$(ls -d "$work/kit"/*/ | head -n 1)
 notices="$kit/THIRD-PARTY-NOTICES"
