@@ -2,6 +2,8 @@
 
 #include "fault.h"
 
+#include "inputfile.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -23,27 +25,6 @@ const unsigned long long kDocumentBytesPerFileByte = sizeof(void*) == 8 ? 24 : 1
 // lists a million of them peaked at 2.75 (32-bit) and 2.85 (64-bit) times;
 // twice the file leaves room for the lookup tables and a folder's answer.
 const unsigned long long kModelBytesPerFileByte = 2;
-
-class FileHandle
-{
-public:
-    explicit FileHandle(const std::wstring& path)
-        : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                               nullptr))
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const noexcept { return m_handle; }
-    bool Open() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
 
 std::wstring Megabytes(unsigned long long bytes)
 {
@@ -146,7 +127,7 @@ bool ProjectModelFits(unsigned long long fileBytes, unsigned long long memoryLef
 
 void CheckProjectFits(const std::wstring& path)
 {
-    FileHandle file(path);
+    InputFile file(path);
     LARGE_INTEGER size = {};
     if (!file.Open() || !GetFileSizeEx(file.Get(), &size)) return;
     const unsigned long long bytes = static_cast<unsigned long long>(size.QuadPart);
@@ -163,7 +144,7 @@ unsigned long long MemoryLeft()
 
 std::optional<ScopedBstr> ReadXmlFileText(const std::wstring& path)
 {
-    FileHandle file(path);
+    InputFile file(path);
     if (!file.Open()) return std::nullopt;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.Get(), &size)) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "xmlreader.h"
 
+#include "inputfile.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -419,31 +421,11 @@ private:
     std::string m_name, m_value;
 };
 
-class FileHandle
-{
-public:
-    explicit FileHandle(const std::wstring& path)
-        : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                               nullptr))
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const noexcept { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
-
 } // namespace
 
 bool ReadXmlFile(const std::wstring& path, XmlStore& store)
 {
-    FileHandle file(path);
+    InputFile file(path);
     if (file.Get() == INVALID_HANDLE_VALUE) return false;
     // UTF-16 files (a byte order mark FF FE or FE FF) go to MSXML.
     unsigned char head[2] = {};
