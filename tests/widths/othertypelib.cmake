@@ -110,9 +110,8 @@ function(snapshot out)
         foreach(key "HKCR\\TQCExplorerSvcs.TQCExplorerServices" "HKCR\\TQCExplorerSvcs.TQCExplorerServices.380"
                     "HKLM\\Software\\Classes\\CLSID\\${CLSID}" "HKLM\\Software\\Classes\\TypeLib\\${library_id}"
                     "HKLM\\Software\\Classes\\Interface\\${interface_id}")
-            execute_process(COMMAND ${loader_${view}} ${system_${view}}/reg.exe query ${key} /s
-                OUTPUT_VARIABLE listed RESULT_VARIABLE rc ERROR_QUIET)
-            string(APPEND text "[${view}-bit view] ${key}: ${rc}\n${listed}")
+            registry_listing(listed ${view} ${key})
+            string(APPEND text "[${view}-bit view] ${key}:\n${listed}")
         endforeach()
     endforeach()
     set(${out} "${text}" PARENT_SCOPE)

@@ -17,3 +17,25 @@ function(regsvr width)
         message(FATAL_ERROR "regsvr32 ${ARGN} ${dll} failed: ${rc}")
     endif()
 endfunction()
+
+# registry_listing(<out var> <width> <key>): `reg query <key> /s` in that
+# width's view, or "(none)\n" when the key is not there. reg exits 1 both for
+# a missing key and for some failures of its own (seen on a loaded machine),
+# so only its "Unable to find" answer counts as missing; anything else is
+# asked again and then reported.
+function(registry_listing out width key)
+    foreach(attempt 1 2 3)
+        execute_process(COMMAND ${loader_${width}} ${system_${width}}/reg.exe query ${key} /s
+            OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
+        string(REPLACE "\r" "" output "${output}")
+        if(rc EQUAL 0)
+            set(${out} "${output}" PARENT_SCOPE)
+            return()
+        endif()
+        if(rc EQUAL 1 AND "${output}${errors}" MATCHES "Unable to find the specified registry key")
+            set(${out} "(none)\n" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "${width}-bit reg query ${key} failed (exit ${rc}):\n${output}${errors}")
+endfunction()
