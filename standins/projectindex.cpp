@@ -58,18 +58,10 @@ public:
                 }
             } else if (name == folders) {
                 // Every Folder and Content inside, at any depth, in document order.
-                uint32_t at = store.Node(section).first;
-                while (at != kNoNode) {
+                for (uint32_t at = store.Node(section).first; at != kNoNode; at = store.NextInside(section, at)) {
                     const StoreNode& node = store.Node(at);
                     if (node.name == folder) add(tables[kFolder], at, oid);
                     if (node.name == content) add(filed, at, oid);
-                    if (node.first != kNoNode) {
-                        at = node.first;
-                        continue;
-                    }
-                    while (at != section && store.Node(at).next == kNoNode) at = store.Node(at).parent;
-                    if (at == section) break;
-                    at = store.Node(at).next;
                 }
             } else if (name == documents || name == datasheets) {
                 for (uint32_t item = store.Node(section).first; item != kNoNode; item = store.Node(item).next) {
@@ -97,19 +89,11 @@ public:
         long largest = 0;
         for (const uint32_t name : {store.Find(L"OID"), store.Find(L"DocumentId")}) {
             if (name == 0) continue;
-            for (uint32_t at = root.Id(); at != kNoNode;) {
+            for (uint32_t at = root.Id(); at != kNoNode; at = store.NextInside(root.Id(), at)) {
                 if (const StoreAttribute* id = store.FindAttribute(at, name)) {
                     long value = 0;
                     if (ParseLong(Utf16(store.Value(*id)), value) && value > largest) largest = value;
                 }
-                const StoreNode& node = store.Node(at);
-                if (node.first != kNoNode) {
-                    at = node.first;
-                    continue;
-                }
-                while (at != root.Id() && store.Node(at).next == kNoNode) at = store.Node(at).parent;
-                if (at == root.Id()) break;
-                at = store.Node(at).next;
             }
         }
         highest = largest;

@@ -285,20 +285,7 @@ std::wstring XmlNode::Text() const
 {
     // All the text inside, without the white space at its ends, as MSXML
     // gives an element's text.
-    const XmlStore& store = Store();
-    std::string text;
-    uint32_t at = store.Node(m_id).first;
-    while (at != kNoNode) {
-        const StoreNode& node = store.Node(at);
-        if (node.name <= kCDataName) text += store.TextOf(at);
-        if (node.first != kNoNode) {
-            at = node.first;
-            continue;
-        }
-        while (at != m_id && store.Node(at).next == kNoNode) at = store.Node(at).parent;
-        if (at == m_id) break;
-        at = store.Node(at).next;
-    }
+    const std::string text = Store().TextInside(m_id);
     std::wstring wide = Utf16(text);
     size_t start = 0, end = wide.size();
     while (start < end && IsBlank(wide[start])) ++start;

@@ -227,17 +227,7 @@ uint32_t XmlStore::OrderOf(uint32_t id) const
         m_order.assign(m_nodes.Size(), kNoNode);
         uint32_t position = 0;
         // Pre-order from the root: each node, then its children.
-        uint32_t at = m_root;
-        while (at != kNoNode) {
-            m_order[at] = position++;
-            const StoreNode& node = m_nodes[at];
-            if (node.first != kNoNode) {
-                at = node.first;
-                continue;
-            }
-            while (at != kNoNode && m_nodes[at].next == kNoNode) at = m_nodes[at].parent;
-            if (at != kNoNode) at = m_nodes[at].next;
-        }
+        for (uint32_t at = m_root; at != kNoNode; at = NextInside(kNoNode, at)) m_order[at] = position++;
         m_orderAt = m_shapeEdits;
     }
     return m_order[id];
@@ -271,4 +261,13 @@ std::string Utf8(std::wstring_view utf16)
     WideCharToMultiByte(CP_UTF8, 0, utf16.data() + i, static_cast<int>(utf16.size() - i), out.data() + start, length, nullptr,
                         nullptr);
     return out;
+}
+
+std::string XmlStore::TextInside(uint32_t element) const
+{
+    std::string text;
+    for (uint32_t at = m_nodes[element].first; at != kNoNode; at = NextInside(element, at)) {
+        if (m_nodes[at].name <= kCDataName) text += TextOf(at);
+    }
+    return text;
 }

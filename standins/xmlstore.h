@@ -129,6 +129,17 @@ public:
         return m_texts.At(m_nodes[textNode].attributes, m_nodes[textNode].count);
     }
 
+    // The node after `at` in document order among the descendants of `top`
+    // (of the whole document when `top` is kNoNode), or kNoNode after the
+    // last: each node, then its children, then its next sibling.
+    uint32_t NextInside(uint32_t top, uint32_t at) const noexcept
+    {
+        if (m_nodes[at].first != kNoNode) return m_nodes[at].first;
+        while (at != top && at != kNoNode && m_nodes[at].next == kNoNode) at = m_nodes[at].parent;
+        return at == top || at == kNoNode ? kNoNode : m_nodes[at].next;
+    }
+    // The texts and CDATA sections inside `element`, joined in document order.
+    std::string TextInside(uint32_t element) const;
     // A copy of the subtree at `source` of `from` appended to `parent`.
     uint32_t AppendCopy(uint32_t parent, const XmlStore& from, uint32_t source);
     std::unique_ptr<XmlStore> Copy() const;

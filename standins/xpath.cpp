@@ -337,21 +337,7 @@ private:
     // The XPath string value of an element: all the text inside it.
     std::string StringOf(uint32_t element) const
     {
-        std::string text;
-        const uint32_t end = element;
-        uint32_t at = m_store.Node(element).first;
-        while (at != kNoNode) {
-            const StoreNode& node = m_store.Node(at);
-            if (node.name <= kCDataName) text += m_store.TextOf(at);
-            if (node.first != kNoNode) {
-                at = node.first;
-                continue;
-            }
-            while (at != end && m_store.Node(at).next == kNoNode) at = m_store.Node(at).parent;
-            if (at == end) break;
-            at = m_store.Node(at).next;
-        }
-        return text;
+        return m_store.TextInside(element);
     }
 
     std::vector<std::string> TextsOf(const Value& value) const
@@ -449,18 +435,9 @@ private:
         case Axis::Descendant:
         case Axis::DescendantOrSelf: {
             if (step.axis == Axis::DescendantOrSelf && context != kNoNode && Matches(context, step, name)) out.push_back(context);
-            const uint32_t end = context;
             uint32_t at = context == kNoNode ? m_store.Root() : m_store.Node(context).first;
-            while (at != kNoNode) {
-                const StoreNode& node = m_store.Node(at);
+            for (; at != kNoNode; at = m_store.NextInside(context, at)) {
                 if (Matches(at, step, name)) out.push_back(at);
-                if (node.first != kNoNode) {
-                    at = node.first;
-                    continue;
-                }
-                while (at != end && at != kNoNode && m_store.Node(at).next == kNoNode) at = m_store.Node(at).parent;
-                if (at == end || at == kNoNode) break;
-                at = m_store.Node(at).next;
             }
             return;
         }
